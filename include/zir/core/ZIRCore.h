@@ -1,0 +1,26 @@
+#ifndef ZIR_CORE_ZIRCORE_H
+#define ZIR_CORE_ZIRCORE_H
+
+// Everything ZIR Core offers, in one include.
+
+#include <zir/core/ZIRCoreExport.h>
+#include <zir/core/CoreLibrary.h>
+
+#include <zir/core/memory/ZIRMemory.h>
+#include <zir/core/memory/ZIRMemoryPrivate.h>
+#include <zir/core/memory/ZIRAllocator.h>
+#include <zir/core/memory/ZIRString.h>
+#include <zir/core/utility/SharedPtr.h>
+
+#include <zir/core/exceptions/ExceptionBase.h>
+#include <zir/core/exceptions/LogicalException.h>
+#include <zir/core/exceptions/InternalException.h>
+#include <zir/core/exceptions/ParameterException.h>
+#include <zir/core/exceptions/ResourceException.h>
+#include <zir/core/exceptions/CPURuntimeException.h>
+#include <zir/core/exceptions/SharedException.h>
+#include <zir/core/exceptions/Assert.h>
+
+#include <zir/core/logging/LogManager.h>
+
+#endif

@@ -1,0 +1,83 @@
+#ifndef ZIR_CORE_LOGGING_LOGMANAGER_H
+#define ZIR_CORE_LOGGING_LOGMANAGER_H
+
+// LogManager: the process-wide registry of the library's named logs. Exactly one instance exists
+// between Core::Library::initialize() and Core::Library::terminate(); instance() fails a
+// ZIR_ASSERT while there is none. The manager owns the table of logs (indexed by log number), the
+// table of open output targets (logs naming the same target text share one LogStream) and the one
+// re-entrant mutex that guards both. Every stream ever opened lives until the manager is
+// destroyed, which closes every file target.
+
+#include <zir/core/ZIRCoreExport.h>
+#include <zir/core/memory/ZIRAllocator.h>
+#include <zir/core/memory/ZIRString.h>
+
+#include <boost/shared_ptr.hpp>
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace ZIR {
+namespace Logging {
+
+class LogStream;
+
+class ZIR_CORE_EXPORT LogManager {
+public:
+    // The handle naming a log: a small number chosen by the client, and the log's name, from which
+    // the environment variables are formed (name + "_LOG", "_LEVEL", "_PREFIX"). The number alone
+    // identifies the log; the name must be a NUL-terminated text.
+    struct LogIndex {
+        unsigned int index;
+        const char* name;
+    };
+
+    static void initialize();
+    static void terminate();
+    static LogManager& instance();
+
+    ~LogManager();
+    LogManager(const LogManager&) = delete;
+    LogManager& operator=(const LogManager&) = delete;
+
+    // True when the log has a stream and level <= the log's level (signed comparison).
+    bool isEnabled(int level, const LogIndex& log);
+    // True when the log has a stream, whatever its level.
+    bool isEnabled(const LogIndex& log);
+    // The log's stream, valid until the manager is destroyed. Only for an enabled log.
+    LogStream& getLogStream(const LogIndex& log);
+
+private:
+    struct LogStreamEntry {
+        boost::shared_ptr<LogStream> stream;
+        bool upToDate = false;
+        int level = 0;
+    };
+    using LogStreamVector = std::vector<LogStreamEntry, ZIRAllocator<LogStreamEntry>>;
+    using FileStreamMap = std::map<String, boost::shared_ptr<LogStream>, std::less<String>,
+                                   ZIRAllocator<std::pair<const String, boost::shared_ptr<LogStream>>>>;
+
+    LogManager();
+
+    void ensureLogStreamVectorUpToDate(const LogIndex& log);
+    String getFileName(const String& name);
+    int getLevel(const String& name);
+    unsigned int getPrefixItems(const String& name);
+    boost::shared_ptr<LogStream> openFile(const String& target);
+    std::vector<String, ZIRAllocator<String>> splitString(String text);
+    String stripWhiteSpace(const String& text);
+
+    static LogManager* pLogManager_;
+
+    LogStreamVector logStreams_;
+    FileStreamMap fileStreams_;
+    std::recursive_mutex mutex_;
+};
+
+} // namespace Logging
+} // namespace ZIR
+
+#endif

@@ -1,0 +1,105 @@
+#ifndef ZIR_CORE_MEMORY_ZIRALLOCATOR_H
+#define ZIR_CORE_MEMORY_ZIRALLOCATOR_H
+
+// ZIRAllocator<T>: the stateless, standard-conforming allocator of every container and string of
+// the library. Blocks come from the installed allocation hook (as eMemoryTypeObject requests that
+// name this header and one of two lines, one for allocation and one for release) or from the
+// global operator new/delete. All instances are interchangeable and compare equal.
+//
+// allocate(n) never returns null: n above max_size() throws std::bad_array_new_length before
+// anything is requested, exhaustion throws as the hook or operator new reports it, and a hook that
+// returns null is reported as std::bad_alloc.
+
+#include <zir/core/memory/ZIRMemoryPrivate.h>
+
+#include <cstddef>
+#include <limits>
+#include <new>
+#include <utility>
+
+namespace ZIR {
+
+template <class T>
+class ZIRAllocator {
+public:
+    using value_type = T;
+    using pointer = T*;
+    using const_pointer = const T*;
+    using reference = T&;
+    using const_reference = const T&;
+    using size_type = std::size_t;
+    using difference_type = std::ptrdiff_t;
+    using propagate_on_container_move_assignment = std::true_type;
+    using is_always_equal = std::true_type;
+
+    template <class U>
+    struct rebind {
+        using other = ZIRAllocator<U>;
+    };
+
+    ZIRAllocator() noexcept = default;
+    ZIRAllocator(const ZIRAllocator&) noexcept = default;
+    template <class U>
+    ZIRAllocator(const ZIRAllocator<U>&) noexcept {}
+    ZIRAllocator& operator=(const ZIRAllocator&) noexcept = default;
+
+    pointer address(reference r) const noexcept { return &r; }
+    const_pointer address(const_reference r) const noexcept { return &r; }
+
+    pointer allocate(size_type n) {
+        if (n > max_size())
+            throw std::bad_array_new_length();
+        const std::size_t bytes = n * sizeof(T);
+        void* block;
+        if (ZIR_private::allocationFunction != nullptr) {
+            block = ZIR_private::allocationFunction(bytes, eMemoryTypeObject, __FILE__, __LINE__);
+            if (block == nullptr)
+                throw std::bad_alloc();
+        } else {
+            block = ::operator new(bytes);
+        }
+        return static_cast<pointer>(block);
+    }
+    pointer allocate(size_type n, const void*) { return allocate(n); }
+
+    void deallocate(pointer p, size_type) noexcept {
+        if (ZIR_private::deallocationFunction != nullptr)
+            ZIR_private::deallocationFunction(p, eMemoryTypeObject, __FILE__, __LINE__);
+        else
+            ::operator delete(p);
+    }
+
+    // Copies v into place; a null p does nothing.
+    void construct(pointer p, const T& v) {
+        if (p != nullptr)
+            ::new (static_cast<void*>(p)) T(v);
+    }
+    // The standard form: constructs in place from the forwarded arguments (moves where it can).
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+
+    template <class U>
+    void destroy(U* p) {
+        p->~U();
+    }
+
+    size_type max_size() const noexcept { return std::numeric_limits<std::size_t>::max() / sizeof(T); }
+};
+
+template <class T, class U>
+inline bool operator==(const ZIRAllocator<T>&, const ZIRAllocator<U>&) noexcept {
+    return true;
+}
+template <class T, class U>
+inline bool operator!=(const ZIRAllocator<T>&, const ZIRAllocator<U>&) noexcept {
+    return false;
+}
+
+// The members of ZIRAllocator<char> are exported with ZIR::String.
+extern template class ZIR_CORE_EXPORT ZIRAllocator<char>;
+
+} // namespace ZIR
+
+#endif

@@ -1,0 +1,33 @@
+#include <zir/core/exceptions/ExceptionBase.h>
+
+#include <zir/core/memory/ZIRMemory.h>
+
+#include <ostream>
+
+namespace ZIR {
+
+ExceptionBase::ExceptionBase() : text_("ZIR exception") {}
+
+ExceptionBase::ExceptionBase(const char* text) : text_(text != nullptr ? text : "ZIR exception") {}
+
+ExceptionBase::ExceptionBase(const ExceptionBase& other) : std::exception(other), text_(other.text_) {}
+
+ExceptionBase& ExceptionBase::operator=(const ExceptionBase& other) {
+    text_ = other.text_;
+    return *this;
+}
+
+ExceptionBase::~ExceptionBase() = default;
+
+const char* ExceptionBase::what() const noexcept { return text_.c_str(); }
+
+ExceptionBase* ExceptionBase::clone() const { return ZIR_NEW ExceptionBase(*this); }
+
+void ExceptionBase::write(std::ostream& os) const { os << what(); }
+
+std::ostream& operator<<(std::ostream& os, const ExceptionBase& e) {
+    e.write(os);
+    return os;
+}
+
+} // namespace ZIR

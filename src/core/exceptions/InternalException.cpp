@@ -1,0 +1,27 @@
+#include <zir/core/exceptions/InternalException.h>
+
+#include <zir/core/memory/ZIRMemory.h>
+
+namespace ZIR {
+
+namespace {
+const char* const kWhat = "ZIR Internal exception";
+}
+
+InternalException::InternalException() : LogicalException(kWhat, nullptr, 0, nullptr) {}
+
+InternalException::InternalException(const char* file, int line, const char* message)
+    : LogicalException(kWhat, file, line, message) {}
+
+InternalException::InternalException(const InternalException& other) = default;
+
+InternalException& InternalException::operator=(const InternalException& other) {
+    LogicalException::operator=(other);
+    return *this;
+}
+
+InternalException::~InternalException() = default;
+
+ExceptionBase* InternalException::clone() const { return ZIR_NEW InternalException(*this); }
+
+} // namespace ZIR

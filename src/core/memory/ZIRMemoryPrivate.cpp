@@ -1,0 +1,117 @@
+#include <zir/core/memory/ZIRMemoryPrivate.h>
+
+#include <zir/core/exceptions/Assert.h>
+
+#include "core/platform/Platform.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+namespace ZIR_private {
+
+ZIR::AllocationFunction allocationFunction = nullptr;
+ZIR::DeallocationFunction deallocationFunction = nullptr;
+ZIR::ExecutableAllocationFunction executableAllocationFunction = nullptr;
+ZIR::ExecutableDeallocationFunction executableDeallocationFunction = nullptr;
+ZIR::MemoryCheckFunction memoryCheckFunction = nullptr;
+
+void* executableNew(std::size_t size, const char* file, int line) {
+    if (executableAllocationFunction != nullptr)
+        return executableAllocationFunction(size, file, line);
+    return ZIR::Platform::allocateExecutableMemory(size);
+}
+
+void executableDelete(void* block, const char* file, int line) {
+    if (executableDeallocationFunction != nullptr) {
+        executableDeallocationFunction(block, file, line);
+        return;
+    }
+    ZIR::Platform::releaseExecutableMemory(block);
+}
+
+bool checkMemoryLegal(const void* block, std::size_t size) {
+    if (memoryCheckFunction != nullptr)
+        return memoryCheckFunction(block, size);
+    return true;
+}
+
+void* newAlignedMemory(ZIR::MemoryType type, std::size_t size, int alignment) {
+    ZIR_ASSERT(alignment > 0);
+    const std::int64_t wideAlignment = alignment;
+    const std::size_t extra = static_cast<std::size_t>(wideAlignment) + 8;
+    if (size > SIZE_MAX - extra)
+        throw std::bad_alloc();
+    const std::size_t total = size + extra;
+    const ZIR::MemoryType rawType = type == ZIR::eMemoryTypeArray ? ZIR::eMemoryTypeArray : ZIR::eMemoryTypeObject;
+    char* raw = static_cast<char*>(::operator new(total, rawType, __FILE__, __LINE__));
+
+    std::uintptr_t p = reinterpret_cast<std::uintptr_t>(raw) + 8;
+    const std::uintptr_t r = p % static_cast<std::uintptr_t>(wideAlignment);
+    if (r != 0)
+        p += static_cast<std::uintptr_t>(wideAlignment) - r;
+    char* resultP = raw + (p - reinterpret_cast<std::uintptr_t>(raw));
+    std::memcpy(resultP - 8, &raw, sizeof raw);
+    ZIR_ASSERT(ZIR::isAligned( resultP, alignment ));
+    return resultP;
+}
+
+void deleteAlignedMemory(ZIR::MemoryType type, void* block) {
+    if (block == nullptr)
+        return;
+    void* raw;
+    std::memcpy(&raw, static_cast<char*>(block) - 8, sizeof raw);
+    if (type == ZIR::eMemoryTypeArray)
+        ::operator delete(raw, ZIR::eMemoryTypeArray, __FILE__, __LINE__);
+    else
+        ::operator delete(raw, ZIR::eMemoryTypeObject, __FILE__, __LINE__);
+}
+
+} // namespace ZIR_private
+
+namespace ZIR {
+
+int incrementToBoundary(int value, int boundary) {
+    ZIR_ASSERT(boundary > 0);
+    const int r = value % boundary;
+    if (r == 0)
+        return value;
+    const long long result = static_cast<long long>(value) + (boundary - r);
+    ZIR_ASSERT(result <= INT_MAX);
+    return static_cast<int>(result);
+}
+
+std::size_t incrementToBoundaryPtr(std::size_t value, int boundary) {
+    ZIR_ASSERT(boundary != 0);
+    const std::uint64_t b = static_cast<std::uint64_t>(static_cast<std::int64_t>(boundary));
+    const std::uint64_t r = value % b;
+    if (r == 0)
+        return value;
+    return value + (b - r);
+}
+
+} // namespace ZIR
+
+void* operator new(std::size_t size, ZIR::MemoryType type, const char* file, int line) {
+    if (ZIR_private::allocationFunction != nullptr) {
+        void* block = ZIR_private::allocationFunction(size, type, file, line);
+        if (block == nullptr)
+            throw std::bad_alloc();
+        return block;
+    }
+    if (type == ZIR::eMemoryTypeArray)
+        return ::operator new[](size);
+    return ::operator new(size);
+}
+
+void operator delete(void* block, ZIR::MemoryType type, const char* file, int line) noexcept {
+    if (ZIR_private::deallocationFunction != nullptr) {
+        ZIR_private::deallocationFunction(block, type, file, line);
+        return;
+    }
+    if (type == ZIR::eMemoryTypeArray)
+        ::operator delete[](block);
+    else
+        ::operator delete(block);
+}

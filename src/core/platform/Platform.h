@@ -1,0 +1,35 @@
+#ifndef ZIR_SRC_CORE_PLATFORM_PLATFORM_H
+#define ZIR_SRC_CORE_PLATFORM_PLATFORM_H
+
+// The operating-system services the library calls, in one place. Internal: nothing here is
+// exported.
+
+#include <cstddef>
+#include <mutex>
+
+namespace ZIR {
+namespace Platform {
+
+// Re-entrant mutex: the holding thread may acquire it again and holds it until it has released it
+// as often; no time-out, no failure report.
+using RecursiveMutex = std::recursive_mutex;
+
+// True when a debugger (a tracer) is attached to this process at this moment.
+bool isDebuggerPresent();
+
+// Shows a NUL-terminated text in the attached debugger's output channel.
+void outputDebugString(const char* text);
+
+// A monotonic, system-wide tick counter and its ticks per second (0 when the system cannot tell).
+long long queryPerformanceCounter();
+long long queryPerformanceFrequency();
+
+// A fresh readable, writable and executable region of at least size bytes, page-aligned, or null
+// when the system refuses. The release takes the base alone and returns the whole region.
+void* allocateExecutableMemory(std::size_t size);
+void releaseExecutableMemory(void* base);
+
+} // namespace Platform
+} // namespace ZIR
+
+#endif

@@ -1,0 +1,82 @@
+#include "core/platform/Platform.h"
+
+#include <sys/mman.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace ZIR {
+namespace Platform {
+
+bool isDebuggerPresent() {
+    // A non-zero TracerPid in /proc/self/status means a tracer (a debugger) is attached.
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr)
+        return false;
+    char line[256];
+    bool traced = false;
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::strncmp(line, "TracerPid:", 10) == 0) {
+            traced = std::strtol(line + 10, nullptr, 10) != 0;
+            break;
+        }
+    }
+    std::fclose(status);
+    return traced;
+}
+
+void outputDebugString(const char* text) {
+    // Unbuffered standard error: what a debugger session shows of the process.
+    const std::size_t length = std::strlen(text);
+    std::size_t written = 0;
+    while (written < length) {
+        const ssize_t n = ::write(STDERR_FILENO, text + written, length - written);
+        if (n <= 0)
+            return;
+        written += static_cast<std::size_t>(n);
+    }
+}
+
+long long queryPerformanceCounter() {
+    timespec ts;
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+long long queryPerformanceFrequency() {
+    timespec ts;
+    return ::clock_getres(CLOCK_MONOTONIC, &ts) == 0 ? 1000000000LL : 0;
+}
+
+// The region's length is kept in a header page in front of the base that callers see, so that
+// the base stays page-aligned and the release needs no record of its own.
+void* allocateExecutableMemory(std::size_t size) {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    const std::size_t pageSize = page > 0 ? static_cast<std::size_t>(page) : 4096;
+    if (size > SIZE_MAX - 2 * pageSize)
+        return nullptr;
+    const std::size_t total = pageSize + size;
+    void* region = ::mmap(nullptr, total, PROT_READ | PROT_WRITE | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (region == MAP_FAILED)
+        return nullptr;
+    std::memcpy(region, &total, sizeof total);
+    return static_cast<char*>(region) + pageSize;
+}
+
+void releaseExecutableMemory(void* base) {
+    if (base == nullptr)
+        return;
+    const long page = ::sysconf(_SC_PAGESIZE);
+    const std::size_t pageSize = page > 0 ? static_cast<std::size_t>(page) : 4096;
+    char* region = static_cast<char*>(base) - pageSize;
+    std::size_t total;
+    std::memcpy(&total, region, sizeof total);
+    ::munmap(region, total);
+}
+
+} // namespace Platform
+} // namespace ZIR

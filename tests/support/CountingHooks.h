@@ -1,0 +1,98 @@
+#ifndef ZIR_TESTS_SUPPORT_COUNTINGHOOKS_H
+#define ZIR_TESTS_SUPPORT_COUNTINGHOOKS_H
+
+// Counting allocation hooks for tests: they record every request that reaches them, can fail the
+// k-th allocation by throwing std::bad_alloc, and keep the blocks in a table so that a test can
+// see which are still outstanding. Hooks install once per process (before initialize).
+
+#include <zir/core/CoreLibrary.h>
+#include <zir/core/memory/ZIRMemory.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace ZIRTest {
+
+struct Request {
+    void* block;
+    std::size_t size;
+    ZIR::MemoryType type;
+    std::string file;
+    int line;
+};
+
+struct Counters {
+    std::atomic<long> allocations{0};
+    std::atomic<long> deallocations{0};
+    // 0: never fail; k: the k-th allocation from now on throws std::bad_alloc (then it is off).
+    std::atomic<long> failAt{0};
+    std::atomic<bool> record{false};
+    std::mutex mutex;
+    std::map<void*, Request> live;     // outstanding blocks
+    std::vector<Request> allocLog;     // with record: every allocation request
+    std::vector<Request> freeLog;      // with record: every release
+
+    long outstanding() const { return allocations.load() - deallocations.load(); }
+    void failAllocation(long k) { failAt.store(k); }
+    void startRecording() {
+        std::lock_guard<std::mutex> lock(mutex);
+        allocLog.clear();
+        freeLog.clear();
+        record = true;
+    }
+    void stopRecording() { record = false; }
+};
+
+inline Counters& counters() {
+    static Counters* c = new Counters(); // never destroyed: hooks may run during exit
+    return *c;
+}
+
+inline void* countingAllocate(std::size_t size, ZIR::MemoryType type, const char* file, int line) {
+    Counters& c = counters();
+    long k = c.failAt.load();
+    if (k > 0) {
+        if (k == 1) {
+            c.failAt.store(0);
+            throw std::bad_alloc();
+        }
+        c.failAt.store(k - 1);
+    }
+    void* p = std::malloc(size == 0 ? 1 : size);
+    if (p == nullptr)
+        throw std::bad_alloc();
+    c.allocations.fetch_add(1);
+    std::lock_guard<std::mutex> lock(c.mutex);
+    Request r{p, size, type, file != nullptr ? file : "", line};
+    c.live[p] = r;
+    if (c.record)
+        c.allocLog.push_back(r);
+    return p;
+}
+
+inline void countingDeallocate(void* block, ZIR::MemoryType type, const char* file, int line) {
+    if (block == nullptr)
+        return;
+    Counters& c = counters();
+    {
+        std::lock_guard<std::mutex> lock(c.mutex);
+        c.live.erase(block);
+        if (c.record)
+            c.freeLog.push_back(Request{block, 0, type, file != nullptr ? file : "", line});
+    }
+    c.deallocations.fetch_add(1);
+    std::free(block);
+}
+
+// Installs the counting pair; call before Core::Library::initialize().
+inline void installCountingHooks() { ZIR::setAllocationDeallocationFunction(&countingAllocate, &countingDeallocate); }
+
+} // namespace ZIRTest
+
+#endif
