@@ -22,6 +22,11 @@ public:
     static void terminate();
     static bool isInitialized();
 
+    // The framework's intrinsic-registration marks, false after loading. The framework sets and
+    // reads them; no operation of this library does.
+    static bool& interpretedIntrinsicsRegistered() { return bInterpretedIntrinsicsRegistered_; }
+    static bool& nativeIntrinsicsRegistered() { return bNativeIntrinsicsRegistered_; }
+
 private:
     static bool bInitialized_;
     // Set and read by the framework outside this library; no operation of the library touches them.
