@@ -1,0 +1,26 @@
+// ZIR Core demo: a small framework client. The host routes every allocation of the library
+// through its own allocator, initializes the library for the lifetime of one object, takes a tour
+// of the subsystems and checks at the end that every block came back.
+
+#include "HostMemory.h"
+#include "Sections.h"
+
+#include <zir/core/CoreLibrary.h>
+
+#include <iostream>
+
+int main() {
+    demo::installHostAllocator();
+    {
+        ZIR::Core::AutoInitializer library;
+        std::cout << "ZIR Core demo (library initialized: " << std::boolalpha
+                  << ZIR::Core::Library::isInitialized() << ")\n\n";
+        runErrorSection();
+    }
+    const demo::MemoryReport report = demo::hostMemoryReport();
+    std::cout << "== Host memory ==\n"
+              << "blocks allocated: " << report.allocations << ", released: " << report.deallocations
+              << ", peak bytes in use: " << report.peakBytes << "\n"
+              << (report.outstanding == 0 ? "every block came back\n" : "BLOCKS OUTSTANDING\n");
+    return report.outstanding == 0 ? 0 : 1;
+}

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages ZIR Core needs that are missing; safe to run again and again.
+#   scripts/install-deps.sh          what building, installing and testing need
+#   scripts/install-deps.sh --bench  also the benchmark peers (Imath, Eigen, spdlog)
+#   scripts/install-deps.sh --ci     also what CI uses (clang for fuzzing, valgrind, gdb)
+# As root it installs them with apt-get; otherwise it prints the one apt-get line to run.
+set -euo pipefail
+
+packages=(cmake ninja-build g++ pkg-config libboost-dev libgtest-dev libgmock-dev libbenchmark-dev)
+for arg in "$@"; do
+  case "$arg" in
+    --bench) packages+=(libimath-dev libeigen3-dev libspdlog-dev) ;;
+    --ci) packages+=(libimath-dev libeigen3-dev libspdlog-dev clang libclang-rt-14-dev valgrind gdb file) ;;
+    *) echo "usage: $0 [--bench] [--ci]" >&2; exit 2 ;;
+  esac
+done
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+else
+  echo "Missing packages. Run as root:" >&2
+  echo "  sudo apt-get install -y ${missing[*]}" >&2
+  exit 1
+fi
