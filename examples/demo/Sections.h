@@ -4,5 +4,6 @@
 // One function per subsystem tour; each prints its own heading.
 
 void runErrorSection();
+void runHalfSection();
 
 #endif

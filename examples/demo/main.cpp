@@ -15,6 +15,7 @@ int main() {
         ZIR::Core::AutoInitializer library;
         std::cout << "ZIR Core demo (library initialized: " << std::boolalpha
                   << ZIR::Core::Library::isInitialized() << ")\n\n";
+        runHalfSection();
         runErrorSection();
     }
     const demo::MemoryReport report = demo::hostMemoryReport();

@@ -23,4 +23,6 @@
 
 #include <zir/core/logging/LogManager.h>
 
+#include <zir/core/math/Half.h>
+
 #endif
