@@ -194,3 +194,37 @@ TEST(MemoryHooks, FailedInitializeLeavesTheLibraryNotInitialized) {
     Core::Library::initialize();
     Core::Library::terminate();
 }
+
+namespace {
+struct ThrowsOnConstruction {
+    ThrowsOnConstruction() { throw std::runtime_error("constructor"); }
+};
+struct First {
+    virtual ~First() = default;
+    long a = 1;
+};
+struct Second {
+    virtual ~Second() = default;
+    long b = 2;
+};
+struct Both : First, Second {};
+} // namespace
+
+TEST(MemoryHooks, ObjectAllocationPairsUpEvenWhenAConstructorThrows) {
+    ZIRTest::installCountingHooks();
+    ZIRTest::Counters& c = ZIRTest::counters();
+    c.startRecording();
+    EXPECT_THROW(ZIR_NEW ThrowsOnConstruction(), std::runtime_error);
+    ASSERT_EQ(c.freeLog.size(), 1u);
+    EXPECT_EQ(c.freeLog[0].block, c.allocLog[0].block);
+    EXPECT_EQ(c.freeLog[0].type, eMemoryTypeObject);
+
+    // Released through a base that does not start the object: the whole block comes back.
+    Second* second = ZIR_NEW Both();
+    EXPECT_NE(static_cast<void*>(second), c.allocLog.back().block);
+    ZIR_DELETE(second);
+    EXPECT_EQ(c.freeLog.back().block, c.allocLog.back().block);
+    Second* none = nullptr;
+    ZIR_DELETE(none);
+    EXPECT_EQ(c.outstanding(), 0);
+}
