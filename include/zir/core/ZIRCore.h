@@ -23,6 +23,9 @@
 
 #include <zir/core/logging/LogManager.h>
 
+#include <zir/core/math/Vector.h>
+#include <zir/core/math/Matrix.h>
+#include <zir/core/math/VectorOperations.h>
 #include <zir/core/math/Half.h>
 
 #endif

@@ -1,0 +1,311 @@
+#include <zir/core/exceptions/InternalException.h>
+#include <zir/core/math/VectorOperations.h>
+
+#include "VectorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
+using namespace ZIR;
+using namespace ZIRTest;
+
+namespace {
+
+const float kEpsilon = std::numeric_limits<float>::epsilon();
+
+using Batch = void (*)(float4*, const float4*);
+
+// What the SSE forms compute, written out one rounded operation at a time.
+float4 pairedTransform(const float4x4& m, const float4& v) {
+    float4 r;
+    for (std::size_t i = 0; i < 4; ++i)
+        r[i] = (m(i, 0) * v.x + m(i, 2) * v.z) + (m(i, 1) * v.y + m(i, 3) * v.w);
+    return r;
+}
+
+float pairedSquaredLength(const float4& v) {
+    return (v.y * v.y + v.w * v.w) + (v.x * v.x + v.z * v.z);
+}
+
+float4 pairedNormalize(float4 v) {
+    const float s = pairedSquaredLength(v);
+    const float f = kEpsilon <= s ? 1.0f / std::sqrt(s) : 0.0f;
+    for (float& c : v)
+        c *= f;
+    return v;
+}
+
+float4 reciprocalHomogenize(float4 v) {
+    if (v.w > kEpsilon) {
+        const float r = 1.0f / v.w;
+        for (float& c : v)
+            c *= r;
+    }
+    return v;
+}
+
+// A run of vectors in a 32-byte aligned buffer, with guard vectors around it, so that runs can
+// start on either half of a 32-byte line and every path of the SSE forms is reached.
+class BatchRun : public ::testing::Test {
+protected:
+    static const std::size_t kCapacity = 40;
+
+    float4* fill(std::size_t offset, std::size_t count) {
+        std::uint32_t seed = 0x2545f491u + static_cast<std::uint32_t>(offset * 977 + count);
+        for (float4& v : buffer_)
+            for (float& c : v) {
+                seed = seed * 1664525u + 1013904223u;
+                // signed values of varied magnitude, a few of them tiny
+                const float mantissa = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+                c = std::ldexp(mantissa, static_cast<int>(seed % 23) - 8);
+            }
+        for (std::size_t i = 0; i < kCapacity; ++i)
+            before_[i] = buffer_[i];
+        return buffer_ + 1 + offset;
+    }
+
+    // Every vector of the run is f(old value) bit for bit; all others are untouched.
+    void expectRun(std::size_t offset, std::size_t count, const std::function<float4(const float4&)>& f) {
+        for (std::size_t i = 0; i < kCapacity; ++i) {
+            const bool inRun = i >= 1 + offset && i < 1 + offset + count;
+            EXPECT_EQ(bitString(buffer_[i]), bitString(inRun ? f(before_[i]) : before_[i]))
+                << "vector " << i << " of a run of " << count << " at offset " << offset;
+        }
+    }
+
+    alignas(32) float4 buffer_[kCapacity];
+    float4 before_[kCapacity];
+};
+
+float4x4 sampleMatrix() {
+    float4x4 m;
+    const float e[16] = {0.75f, -1.5f,  3e-3f, 2,      1e4f, 0.3f, -0.7f, 1.1f,
+                         -2,    0.125f, 5,     -1e-5f, 0.1f, 0.2f, 0.3f,  0.4f};
+    for (std::size_t i = 0; i < 16; ++i)
+        m.begin()[i] = e[i];
+    return m;
+}
+
+TEST_F(BatchRun, EveryLengthAndAlignmentMatchesTheFormulas) {
+    const float4x4 m = sampleMatrix();
+    for (std::size_t offset = 0; offset < 2; ++offset)
+        for (std::size_t count = 0; count <= 11; ++count) {
+            float4* first = fill(offset, count);
+            Transform(m, first, first + count);
+            expectRun(offset, count, [&](const float4& v) { return m * v; });
+
+            first = fill(offset, count);
+            TransformSSE(m, first, first + count);
+            expectRun(offset, count, [&](const float4& v) { return pairedTransform(m, v); });
+
+            first = fill(offset, count);
+            Normalize(first, first + count);
+            expectRun(offset, count, [](float4 v) {
+                normalize(v);
+                return v;
+            });
+
+            first = fill(offset, count);
+            NormalizeSSE(first, first + count);
+            expectRun(offset, count, pairedNormalize);
+
+            first = fill(offset, count);
+            Homogenize(first, first + count);
+            expectRun(offset, count, [](float4 v) {
+                if (v.w > kEpsilon)
+                    v = float4(v.x / v.w, v.y / v.w, v.z / v.w, 1.0f);
+                return v;
+            });
+
+            first = fill(offset, count);
+            HomogenizeSSE(first, first + count);
+            expectRun(offset, count, reciprocalHomogenize);
+        }
+}
+
+TEST_F(BatchRun, EmptyOrReversedRunsTouchNothing) {
+    const float4x4 m = sampleMatrix();
+    const Batch batches[] = {Normalize, NormalizeSSE, NormalizeFastSSE, Homogenize, HomogenizeSSE};
+    float4* first = fill(0, 0);
+    for (Batch b : batches) {
+        b(first, first);
+        b(first + 3, first);
+    }
+    Transform(m, first, first);
+    TransformSSE(m, first + 3, first);
+    // an empty run needs no alignment
+    float4* odd = reinterpret_cast<float4*>(first->begin() + 1);
+    NormalizeSSE(odd, odd);
+    TransformSSE(m, odd, odd);
+    expectRun(0, 0, nullptr);
+}
+
+TEST_F(BatchRun, MisalignedSseRunsThrowBeforeTouchingAnything) {
+    const float4x4 m = sampleMatrix();
+    float4* first = fill(0, 0);
+    float4* odd = reinterpret_cast<float4*>(first->begin() + 2);
+    const Batch batches[] = {NormalizeSSE, NormalizeFastSSE, HomogenizeSSE};
+    for (Batch b : batches)
+        EXPECT_THROW(b(odd, odd + 4), InternalException);
+    EXPECT_THROW(TransformSSE(m, odd, odd + 1), InternalException);
+    expectRun(0, 0, nullptr);
+}
+
+// ---- the listed differences between the forms ------------------------------------------------
+
+TEST(BatchTransform, IdentityAndPairedCancellation) {
+    alignas(16)
+        float4 v[3] = {float4(1, -2, 3.5f, 1e-30f), float4(-1e30f, 7, 0.1f, -4), float4(1e8f, 1, -1e8f, 1)};
+    const float4 original[2] = {v[0], v[1]};
+    Transform(float4x4(), v, v + 2);
+    TransformSSE(float4x4(), v, v + 2);
+    EXPECT_EQ(bitString(v[0]), bitString(original[0]));
+    EXPECT_EQ(bitString(v[1]), bitString(original[1]));
+
+    float4x4 m;
+    m(0, 0) = m(0, 1) = m(0, 2) = m(0, 3) = 1;
+    float4 scalar = v[2];
+    Transform(m, &scalar, &scalar + 1);
+    EXPECT_EQ(scalar.x, 1.0f); // ((1e8 + 1) - 1e8) + 1
+    TransformSSE(m, v + 2, v + 3);
+    EXPECT_EQ(v[2].x, 2.0f); // (1e8 - 1e8) + (1 + 1)
+    EXPECT_EQ(bitString(v[2]), bitString(float4(2, 1, -1e8f, 1)));
+}
+
+TEST(BatchNormalize, ScalarAndSseForms) {
+    const float tiny = std::ldexp(1.0f, -12);   // (tiny, tiny, 0, 0) has s = 2^-23 = eps exactly
+    const float r = 1.0f / std::sqrt(kEpsilon); // and is still scaled
+    struct Case {
+        const char* what;
+        float4 in, scalar, sse;
+    } cases[] = {
+        {"unit diagonal", float4(1), float4(0.5f), float4(0.5f)},
+        {"short vector cut off", float4(1e-4f, 0, 0, 0), float4(1, 0, 0, 0), float4(0.0f)},
+        {"short, signs kept", float4(-1e-5f, 0, 0, -0.0f), float4(-1, 0, 0, -0.0f),
+         float4(-0.0f, 0.0f, 0.0f, -0.0f)},
+        {"zero keeps its signs", float4(0.0f, -0.0f, -0.0f, 0.0f), float4(0.0f, -0.0f, -0.0f, 0.0f),
+         float4(0.0f, -0.0f, -0.0f, 0.0f)},
+        {"length at the cut-off", float4(tiny, tiny, 0, 0), float4(tiny * r, tiny * r, 0, 0),
+         float4(tiny * r, tiny * r, 0, 0)},
+        {"NaN length", float4(kNaN, 1, kInf, -2), float4(kNaN), float4(kNaN, 0.0f, kNaN, -0.0f)},
+        {"infinite length", float4(kInf, 1, 0, -1e20f), float4(kNaN, 0.0f, 0.0f, -0.0f),
+         float4(kNaN, 0.0f, 0.0f, -0.0f)},
+        {"w counts", float4(0, 0, 0, -3), float4(0, 0, 0, -1), float4(0, 0, 0, -1)},
+    };
+    const std::size_t n = sizeof cases / sizeof cases[0];
+    // one at a time, and all in one run (groups of four share the square root)
+    alignas(16) float4 scalar[n], sse[n], together[n];
+    for (std::size_t i = 0; i < n; ++i)
+        scalar[i] = sse[i] = together[i] = cases[i].in;
+    for (std::size_t i = 0; i < n; ++i) {
+        Normalize(scalar + i, scalar + i + 1);
+        NormalizeSSE(sse + i, sse + i + 1);
+    }
+    NormalizeSSE(together, together + n);
+    for (std::size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(bitString(scalar[i]), bitString(cases[i].scalar)) << cases[i].what;
+        EXPECT_EQ(bitString(sse[i]), bitString(cases[i].sse)) << cases[i].what;
+        EXPECT_EQ(bitString(together[i]), bitString(cases[i].sse)) << cases[i].what;
+    }
+}
+
+TEST(BatchNormalize, FastFormUsesTheUnrefinedEstimate) {
+    alignas(16) float4 v[3] = {float4(1), float4(0.0f), float4(3, -4, 12, 0)};
+    NormalizeFastSSE(v, v + 3);
+    const float bound = 1.5f * std::ldexp(1.0f, -12);
+    for (float c : v[0]) {
+        EXPECT_EQ(c, v[0].x);
+        EXPECT_LE(std::fabs(c - 0.5f) / 0.5f, bound);
+    }
+    EXPECT_EQ(bitString(v[1]), bitString(float4(kNaN))); // 0 * (estimate of 1/sqrt(0) = +inf)
+    EXPECT_LE(std::fabs(norm(v[2]) - 1.0f), 2 * bound);
+#if defined(__SSE__) || defined(__x86_64__)
+    const float r = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(169.0f))); // s = (16 + 0) + (9 + 144)
+    EXPECT_EQ(bitString(v[2]), bitString(float4(3 * r, -4 * r, 12 * r, 0)));
+    EXPECT_NE(bits(r), bits(1.0f / 13.0f)); // no refinement step
+#endif
+}
+
+TEST(BatchHomogenize, DivisionAgainstReciprocal) {
+    struct Case {
+        const char* what;
+        float4 in, scalar, sse;
+    } cases[] = {
+        {"exact", float4(2, 4, 6, 2), float4(1, 2, 3, 1), float4(1, 2, 3, 1)},
+        {"five thirds", float4(5, 0, -5, 3), float4(1.6666666f, 0, -1.6666666f, 1),
+         float4(1.6666667f, 0, -1.6666667f, 3 * (1.0f / 3))},
+        {"w = 41", float4(41, 82, 0, 41), float4(1, 2, 0, 1),
+         float4(0.99999994f, 82 * (1.0f / 41), 0, 0.99999994f)},
+        {"w = 0", float4(1, 2, 3, 0), float4(1, 2, 3, 0), float4(1, 2, 3, 0)},
+        {"w = -2", float4(1, 2, 3, -2), float4(1, 2, 3, -2), float4(1, 2, 3, -2)},
+        {"w = 1e-7", float4(1, 2, 3, 1e-7f), float4(1, 2, 3, 1e-7f), float4(1, 2, 3, 1e-7f)},
+        {"w = eps", float4(1, 2, 3, kEpsilon), float4(1, 2, 3, kEpsilon), float4(1, 2, 3, kEpsilon)},
+    };
+    const std::size_t n = sizeof cases / sizeof cases[0];
+    alignas(16) float4 scalar[n], sse[n], together[n];
+    for (std::size_t i = 0; i < n; ++i)
+        scalar[i] = sse[i] = together[i] = cases[i].in;
+    for (std::size_t i = 0; i < n; ++i) {
+        Homogenize(scalar + i, scalar + i + 1);
+        HomogenizeSSE(sse + i, sse + i + 1);
+    }
+    HomogenizeSSE(together, together + n);
+    for (std::size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(bitString(scalar[i]), bitString(cases[i].scalar)) << cases[i].what;
+        EXPECT_EQ(bitString(sse[i]), bitString(cases[i].sse)) << cases[i].what;
+        EXPECT_EQ(bitString(together[i]), bitString(cases[i].sse)) << cases[i].what;
+    }
+    EXPECT_NE(bits(1.6666666f), bits(1.6666667f));
+    EXPECT_NE(0.99999994f, 1.0f);
+}
+
+TEST(BatchHomogenize, VectorsWithoutAPositiveWAreLeftExactly) {
+    const float signalingNaN = fromBits(0x7fa00001u);
+    const float payloadNaN = fromBits(0xffc01234u);
+    const float denormal = fromBits(0x00000005u);
+    // qualifying and non-qualifying vectors mixed within the groups of four the SSE form shares
+    const float4 in[9] = {
+        float4(1, 2, 3, 0),         float4(1, 2, 3, -2),         float4(signalingNaN, denormal, 3, 1e-7f),
+        float4(4, 4, 4, 2),         float4(1, 2, 3, payloadNaN), float4(6, 6, 6, 3),
+        float4(-0.0f, 1, 2, -0.0f), float4(9, 9, 9, kEpsilon),   float4(1, 1, 1, kInf),
+    };
+    const bool changes[9] = {false, false, false, true, false, true, false, false, true};
+    alignas(16) float4 scalar[9], sse[9];
+    for (std::size_t i = 0; i < 9; ++i)
+        scalar[i] = sse[i] = in[i];
+    Homogenize(scalar, scalar + 9);
+    HomogenizeSSE(sse, sse + 9);
+    for (std::size_t i = 0; i < 9; ++i) {
+        if (changes[i])
+            continue;
+        EXPECT_EQ(bits(scalar[i].x), bits(in[i].x)) << i;
+        EXPECT_EQ(bits(sse[i].x), bits(in[i].x)) << i;
+        EXPECT_EQ(bits(scalar[i].y), bits(in[i].y)) << i;
+        EXPECT_EQ(bits(sse[i].y), bits(in[i].y)) << i;
+        EXPECT_EQ(bits(sse[i].w), bits(in[i].w)) << i;
+        EXPECT_EQ(bits(scalar[i].w), bits(in[i].w)) << i;
+    }
+    EXPECT_EQ(bitString(scalar[3]), bitString(float4(2, 2, 2, 1)));
+    EXPECT_EQ(bitString(sse[5]),
+              bitString(float4(6 * (1.0f / 3), 6 * (1.0f / 3), 6 * (1.0f / 3), 3 * (1.0f / 3))));
+    EXPECT_EQ(bitString(scalar[8]), bitString(float4(0.0f, 0.0f, 0.0f, 1.0f)));
+    EXPECT_EQ(bitString(sse[8]), bitString(float4(0.0f, 0.0f, 0.0f, kNaN)));
+}
+
+TEST(BatchQuery, SupportsSSE) {
+#if defined(__x86_64__) || defined(_M_X64)
+    EXPECT_TRUE(SupportsSSE());
+#else
+    GTEST_SKIP() << "SSE2 is only asked on x86";
+#endif
+}
+
+} // namespace
