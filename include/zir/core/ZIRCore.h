@@ -28,4 +28,10 @@
 #include <zir/core/math/VectorOperations.h>
 #include <zir/core/math/Half.h>
 
+#include <zir/core/math/region_2d/PointList.h>
+#include <zir/core/math/region_2d/IntegerRect.h>
+#include <zir/core/math/region_2d/BoundingRegionBase.h>
+#include <zir/core/math/region_2d/BoundingRect.h>
+#include <zir/core/math/region_2d/BoundingRegion.h>
+
 #endif
