@@ -5,6 +5,9 @@
 
 #include <zir/core/ZIRCoreExport.h>
 #include <zir/core/CoreLibrary.h>
+#include <zir/core/SystemUtilities.h>
+#include <zir/core/SimpleTimer.h>
+#include <zir/core/ThreadID.h>
 
 #include <zir/core/memory/ZIRMemory.h>
 #include <zir/core/memory/ZIRMemoryPrivate.h>
@@ -22,6 +25,12 @@
 #include <zir/core/exceptions/Assert.h>
 
 #include <zir/core/logging/LogManager.h>
+#include <zir/core/logging/LogStream.h>
+#include <zir/core/logging/LogStreamLocker.h>
+#include <zir/core/logging/FilteringOutputStreambuf.h>
+#include <zir/core/logging/LoggingInserter.h>
+#include <zir/core/logging/DebuggerOstream.h>
+#include <zir/core/logging/FunctionLogger.h>
 
 #include <zir/core/math/Vector.h>
 #include <zir/core/math/Matrix.h>

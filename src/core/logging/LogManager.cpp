@@ -1,7 +1,14 @@
 #include <zir/core/logging/LogManager.h>
 
 #include <zir/core/exceptions/Assert.h>
+#include <zir/core/logging/LogStream.h>
 #include <zir/core/memory/ZIRMemory.h>
+#include <zir/core/utility/SharedPtr.h>
+
+#include "core/ParseInteger.h"
+
+#include <climits>
+#include <cstdlib>
 
 namespace ZIR {
 namespace Logging {
@@ -31,6 +38,116 @@ LogManager::LogManager() = default;
 // Members go in reverse order: the mutex, then the map's references, then the table's; each
 // stream is closed with its last reference.
 LogManager::~LogManager() = default;
+
+// The queries check the configured entry under their one lock; only a log's first query goes on to
+// configure it (taking the re-entrant mutex a second time).
+bool LogManager::isEnabled(int level, const LogIndex& log) {
+    ZIR_ASSERT(log.name != nullptr);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (log.index >= logStreams_.size() || !logStreams_[log.index].upToDate)
+        ensureLogStreamVectorUpToDate(log);
+    const LogStreamEntry& entry = logStreams_[log.index];
+    return entry.stream && level <= entry.level;
+}
+
+bool LogManager::isEnabled(const LogIndex& log) {
+    ZIR_ASSERT(log.name != nullptr);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (log.index >= logStreams_.size() || !logStreams_[log.index].upToDate)
+        ensureLogStreamVectorUpToDate(log);
+    return static_cast<bool>(logStreams_[log.index].stream);
+}
+
+LogStream& LogManager::getLogStream(const LogIndex& log) {
+    ZIR_ASSERT(log.name != nullptr);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (log.index >= logStreams_.size() || !logStreams_[log.index].upToDate)
+        ensureLogStreamVectorUpToDate(log);
+    LogStream* stream = logStreams_[log.index].stream.get();
+    ZIR_ASSERT(stream != nullptr);
+    return *stream;
+}
+
+void LogManager::ensureLogStreamVectorUpToDate(const LogIndex& log) {
+    ZIR_ASSERT(log.name != nullptr);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    // Computed in size_t, so that the largest number does not wrap to an empty table.
+    const std::size_t needed = static_cast<std::size_t>(log.index) + 1;
+    if (logStreams_.size() < needed)
+        logStreams_.resize(needed);
+    LogStreamEntry& entry = logStreams_[log.index];
+    if (entry.upToDate)
+        return;
+    const String name(log.name);
+    const String target = getFileName(name);
+    // The entry is changed only once everything that can fail has succeeded.
+    boost::shared_ptr<LogStream> stream;
+    if (!target.empty()) {
+        stream = openFile(target);
+        stream->setPrefixItems(getPrefixItems(name));
+    }
+    const int level = getLevel(name);
+    entry.stream = stream;
+    entry.upToDate = true;
+    entry.level = level;
+}
+
+String LogManager::getFileName(const String& name) {
+    const char* value = std::getenv((name + "_LOG").c_str());
+    return value != nullptr ? String(value) : String();
+}
+
+int LogManager::getLevel(const String& name) {
+    const char* value = std::getenv((name + "_LEVEL").c_str());
+    return value != nullptr ? Internal::parseIntClamped(value) : INT_MIN;
+}
+
+unsigned int LogManager::getPrefixItems(const String& name) {
+    const char* value = std::getenv((name + "_PREFIX").c_str());
+    unsigned int items = 0;
+    if (value == nullptr)
+        return items;
+    for (const String& item : splitString(String(value))) {
+        if (item == "datetime")
+            items |= 1u;
+        else if (item == "threadid")
+            items |= 2u;
+    }
+    return items;
+}
+
+boost::shared_ptr<LogStream> LogManager::openFile(const String& target) {
+    FileStreamMap::iterator it = fileStreams_.find(target);
+    if (it == fileStreams_.end()) {
+        boost::shared_ptr<LogStream> stream(ZIR_NEW LogStream(target), ZIRDeleter<LogStream>(),
+                                            ZIRAllocator<LogStream>());
+        it = fileStreams_.emplace(target, stream).first;
+    }
+    return it->second;
+}
+
+std::vector<String, ZIRAllocator<String>> LogManager::splitString(String text) {
+    std::vector<String, ZIRAllocator<String>> items;
+    while (!text.empty()) {
+        const String::size_type separator = text.find(';');
+        if (separator == String::npos) {
+            items.push_back(stripWhiteSpace(text));
+            break;
+        }
+        items.push_back(stripWhiteSpace(text.substr(0, separator)));
+        text.erase(0, separator + 1);
+    }
+    return items;
+}
+
+String LogManager::stripWhiteSpace(const String& text) {
+    static const char blanks[] = " \t";
+    const String::size_type first = text.find_first_not_of(blanks);
+    if (first == String::npos)
+        return String();
+    const String::size_type end = text.find_first_of(blanks, first);
+    return text.substr(first, end == String::npos ? String::npos : end - first);
+}
 
 } // namespace Logging
 } // namespace ZIR

@@ -5,6 +5,7 @@
 // exported.
 
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 
 namespace ZIR {
@@ -19,6 +20,9 @@ bool isDebuggerPresent();
 
 // Shows a NUL-terminated text in the attached debugger's output channel.
 void outputDebugString(const char* text);
+
+// The kernel's identifier of the calling thread (a system call; never 0). ThreadID caches it.
+std::uint32_t queryCurrentThreadId();
 
 // A monotonic, system-wide tick counter and its ticks per second (0 when the system cannot tell).
 long long queryPerformanceCounter();

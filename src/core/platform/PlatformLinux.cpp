@@ -1,6 +1,7 @@
 #include "core/platform/Platform.h"
 
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -40,6 +41,8 @@ void outputDebugString(const char* text) {
         written += static_cast<std::size_t>(n);
     }
 }
+
+std::uint32_t queryCurrentThreadId() { return static_cast<std::uint32_t>(::syscall(SYS_gettid)); }
 
 long long queryPerformanceCounter() {
     timespec ts;

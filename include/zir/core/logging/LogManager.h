@@ -7,6 +7,19 @@
 // table of open output targets (logs naming the same target text share one LogStream) and the one
 // re-entrant mutex that guards both. Every stream ever opened lives until the manager is
 // destroyed, which closes every file target.
+//
+// A log named N is configured on the first query of its number, from the environment, and never
+// changes afterwards during the manager's life:
+//   N_LOG     the target text, verbatim: "cout", "debugger" or a file path; unset or empty disables
+//             the log. Logs with the same text share one LogStream, and their prefix items add up.
+//   N_PREFIX  items separated by ";", each reduced to its first word (blanks: space, tab):
+//             "datetime" and "threadid" (exact case) add that prefix; others are ignored.
+//   N_LEVEL   converted as atoi does, values beyond int clamped to INT_MAX / INT_MIN; unset gives
+//             INT_MIN.
+// Every query takes the manager's mutex once (a log's first query configures it under that lock);
+// no other lock is taken while it is held. A null LogIndex::name fails a ZIR_ASSERT, so does
+// getLogStream on a disabled log; a number too large for the table propagates the allocator's
+// failure and configures nothing.
 
 #include <zir/core/ZIRCoreExport.h>
 #include <zir/core/memory/ZIRAllocator.h>
@@ -51,6 +64,8 @@ public:
     LogStream& getLogStream(const LogIndex& log);
 
 private:
+    friend class FunctionLogger;
+
     struct LogStreamEntry {
         boost::shared_ptr<LogStream> stream;
         bool upToDate = false;

@@ -1,0 +1,48 @@
+#include <zir/core/SimpleTimer.h>
+
+#include "core/platform/Platform.h"
+
+namespace ZIR {
+namespace Core {
+namespace Util {
+
+// The ticks and the frequency are written before they are read.
+SimpleTimer::SimpleTimer() : bStarted_(false), bStopped_(false) {}
+
+void SimpleTimer::startTimer() {
+    startTick_ = getTimerTick();
+    bStarted_ = true;
+    bStopped_ = false;
+}
+
+void SimpleTimer::stopTimer() {
+    stopTick_ = getTimerTick();
+    bStopped_ = true;
+}
+
+double SimpleTimer::getElapsedTime(int unit) {
+    frequency_ = getTimerFrequency();
+    elapsed_ = -1.0;
+    const double factor = unit == 0 ? 1000.0 : unit == 1 ? 1e6 : 0.0;
+    if (frequency_ == 0 || !bStarted_)
+        return elapsed_;
+    if (!bStopped_) {
+        stopTick_ = getTimerTick();
+        bStopped_ = true;
+    }
+    const long long ticks = stopTick_ - startTick_;
+    elapsed_ = (factor / static_cast<double>(frequency_)) * static_cast<double>(ticks);
+    return elapsed_;
+}
+
+long long SimpleTimer::getTimerTick() {
+    return Platform::queryPerformanceCounter();
+}
+
+long long SimpleTimer::getTimerFrequency() {
+    return Platform::queryPerformanceFrequency();
+}
+
+} // namespace Util
+} // namespace Core
+} // namespace ZIR

@@ -1,0 +1,26 @@
+// A small client whose log goes to the "debugger" target: its text shows in a debugger session
+// and nowhere without one. Used by DebuggerTargetTest.
+
+#include <zir/core/CoreLibrary.h>
+#include <zir/core/logging/FunctionLogger.h>
+#include <zir/core/logging/LogManager.h>
+#include <zir/core/logging/LogStream.h>
+#include <zir/core/logging/LogStreamLocker.h>
+
+#include <cstdlib>
+#include <ostream>
+
+int main() {
+    ::setenv("ZIRPROBE_LOG", "debugger", 1);
+    ::setenv("ZIRPROBE_PREFIX", "threadid", 1);
+    ZIR::Core::AutoInitializer library;
+    const ZIR::Logging::LogManager::LogIndex log{0, "ZIRPROBE"};
+    ZIR::Logging::FunctionLogger trace("Probe", "main", log);
+    ZIR::Logging::LogManager& manager = ZIR::Logging::LogManager::instance();
+    if (manager.isEnabled(log)) {
+        ZIR::Logging::LogStream& stream = manager.getLogStream(log);
+        ZIR::Logging::LogStreamLocker locker(&stream);
+        stream.ostr() << "probe-marker " << 4711 << "\n";
+    }
+    return 0;
+}

@@ -1,0 +1,58 @@
+// The "debugger" target with a real debugger: the probe's log text appears in the session's
+// output under gdb and is dropped when the probe runs alone.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#ifndef ZIR_DEBUGGER_PROBE
+#error "ZIR_DEBUGGER_PROBE names the probe program"
+#endif
+
+namespace {
+
+// Runs a shell command and returns everything it printed, standard error included.
+std::string run(const std::string& command, int* status = nullptr) {
+    std::string output;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return output;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    const int s = ::pclose(pipe);
+    if (status != nullptr)
+        *status = s;
+    return output;
+}
+
+const std::string kProbe = ZIR_DEBUGGER_PROBE;
+
+} // namespace
+
+TEST(DebuggerTarget, TextReachesTheDebuggerSession) {
+    if (std::system("command -v gdb >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "gdb is not installed";
+    const std::string session = run("ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" gdb -nx -batch -iex 'set "
+                                    "debuginfod enabled off' -ex run --args '" +
+                                    kProbe + "' </dev/null");
+    if (session.find("Operation not permitted") != std::string::npos)
+        GTEST_SKIP() << "this machine does not let gdb trace a process:\n" << session;
+    EXPECT_NE(session.find(" Enter Probe::main\n"), std::string::npos) << session;
+    EXPECT_NE(session.find("   probe-marker 4711\n"), std::string::npos) << session;
+    EXPECT_NE(session.find(" Exit  Probe::main\n"), std::string::npos) << session;
+    EXPECT_NE(session.find("exited normally"), std::string::npos) << session;
+}
+
+TEST(DebuggerTarget, TextIsDroppedWithoutADebugger) {
+    int status = -1;
+    const std::string alone = run("'" + kProbe + "' </dev/null", &status);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << alone;
+    EXPECT_EQ(alone.find("probe-marker"), std::string::npos) << alone;
+    EXPECT_EQ(alone.find("Probe::main"), std::string::npos) << alone;
+}
