@@ -44,7 +44,9 @@ void hostDeallocate(void* block, ZIR::MemoryType, const char*, int) {
 
 } // namespace
 
-void installHostAllocator() { ZIR::setAllocationDeallocationFunction(&hostAllocate, &hostDeallocate); }
+void installHostAllocator() {
+    ZIR::setAllocationDeallocationFunction(&hostAllocate, &hostDeallocate);
+}
 
 MemoryReport hostMemoryReport() {
     const long a = allocations.load();

@@ -4,6 +4,7 @@
 #include <zir/core/logging/LogManager.h>
 #include <zir/core/logging/LogStream.h>
 #include <zir/core/logging/LogStreamLocker.h>
+#include <zir/core/memory/ZIRAllocator.h>
 
 #include <iomanip>
 #include <iostream>
@@ -24,10 +25,13 @@ const LogManager::LogIndex kDemoLog{0, "ZIRDEMO"};
 constexpr int kDetailLevel = 1;
 constexpr const char* kScope = "ImagePipeline";
 
+// Pixels on the library's allocator, as framework containers are: they reach the host's hooks too.
+using Pixels = std::vector<float, ZIR::ZIRAllocator<float>>;
+
 struct Image {
     int width;
     int height;
-    std::vector<float> pixels;
+    Pixels pixels;
     float& at(int x, int y) { return pixels[static_cast<std::size_t>(y * width + x)]; }
 };
 
@@ -43,7 +47,7 @@ template <class... Parts> void note(const Parts&... parts) {
 
 Image loadImage(int width, int height, int seed) {
     FunctionLogger trace(kScope, "loadImage", kDemoLog);
-    Image image{width, height, std::vector<float>(static_cast<std::size_t>(width * height))};
+    Image image{width, height, Pixels(static_cast<std::size_t>(width * height))};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             image.at(x, y) = static_cast<float>((x * 7 + y * 3 + seed) % 10) / 10.0f;

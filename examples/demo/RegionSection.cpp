@@ -1,3 +1,5 @@
+#include "Sections.h"
+
 #include <zir/core/math/Matrix.h>
 #include <zir/core/math/Vector.h>
 #include <zir/core/math/region_2d/BoundingRect.h>
@@ -7,8 +9,6 @@
 #include <cmath>
 #include <cstddef>
 #include <iostream>
-
-void runRegionSection();
 
 namespace {
 
@@ -59,5 +59,5 @@ void runRegionSection() {
     ZIR::BoundingRegion nothing = roi;
     nothing.intersect(ZIR::BoundingRect(ZIR::float2(5000, 5000), ZIR::float2(6000, 6000)));
     std::cout << "  a crop outside the image leaves: " << nothing << " (empty: " << std::boolalpha
-              << nothing.isEmpty() << std::noboolalpha << ")\n";
+              << nothing.isEmpty() << std::noboolalpha << ")\n\n";
 }

@@ -3,7 +3,10 @@
 
 // One function per subsystem tour; each prints its own heading.
 
-void runErrorSection();
+void runVectorSection();
 void runHalfSection();
+void runRegionSection();
+void runLoggingSection();
+void runErrorSection();
 
 #endif

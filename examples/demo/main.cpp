@@ -10,16 +10,26 @@
 #include <iostream>
 
 int main() {
+    std::cout << "ZIR Core demo: a small framework client\n\n"
+              << "== Lifecycle: hooks first, then one initialization ==\n";
     demo::installHostAllocator();
+    std::cout << "host allocator installed, library initialized: " << std::boolalpha
+              << ZIR::Core::Library::isInitialized() << "\n";
     {
         ZIR::Core::AutoInitializer library;
-        std::cout << "ZIR Core demo (library initialized: " << std::boolalpha
-                  << ZIR::Core::Library::isInitialized() << ")\n\n";
+        std::cout << "Core::AutoInitializer made, library initialized: " << std::boolalpha
+                  << ZIR::Core::Library::isInitialized() << "\n\n";
+        runVectorSection();
         runHalfSection();
+        runRegionSection();
+        runLoggingSection();
         runErrorSection();
     }
+    std::cout << "== Lifecycle: the AutoInitializer has ended ==\n"
+              << "library initialized: " << std::boolalpha << ZIR::Core::Library::isInitialized() << "\n\n";
+
     const demo::MemoryReport report = demo::hostMemoryReport();
-    std::cout << "== Host memory ==\n"
+    std::cout << "== Host memory: every block the library asked for ==\n"
               << "blocks allocated: " << report.allocations << ", released: " << report.deallocations
               << ", peak bytes in use: " << report.peakBytes << "\n"
               << (report.outstanding == 0 ? "every block came back\n" : "BLOCKS OUTSTANDING\n");

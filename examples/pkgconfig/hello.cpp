@@ -1,5 +1,7 @@
-// A client that consumes ZIR Core through pkg-config with one compiler line:
-//   g++ hello.cpp $(pkg-config --cflags --libs zircore) -Wl,-rpath,$(pkg-config --variable=libdir zircore) -o hello
+// A client that consumes ZIR Core through pkg-config with one compiler line (the run path lets it
+// find libzircore.so outside the system's library directories):
+//   g++ hello.cpp $(pkg-config --cflags --libs zircore) \
+//       -Wl,-rpath,$(pkg-config --variable=libdir zircore) -o hello
 #include <zir/core/ZIRCore.h>
 
 #include <iostream>
