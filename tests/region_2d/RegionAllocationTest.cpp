@@ -87,6 +87,7 @@ TEST(RegionAllocation, RectangleArgumentsAndPointsAllocateNothing) {
 }
 
 TEST(RegionAllocation, AWrapperWithARegionForwardsWithoutAllocating) {
+    countingHooks(); // before the first allocation: a block must be released the way it was taken
     BoundingRegion w(float2(0, 0), float2(10, 10));
     const BoundingRegion other(float2(0, 0), float2(1, 1));
     Window window;
@@ -110,6 +111,7 @@ TEST(RegionAllocation, AWrapperWithARegionForwardsWithoutAllocating) {
 }
 
 TEST(RegionAllocation, OtherArgumentsBuildOneHullAndReleaseIt) {
+    countingHooks(); // before the first allocation: a block must be released the way it was taken
     const BoundingRegion wrapper(float2(-1, -1), float2(11, 5));
     const Triangle triangle(float2(0, 0), float2(4, 0), float2(0, 2));
     struct Case {

@@ -32,6 +32,9 @@ struct Counters {
     std::atomic<long> deallocations{0};
     // 0: never fail; k: the k-th allocation from now on throws std::bad_alloc (then it is off).
     std::atomic<long> failAt{0};
+    // 0: no limit; otherwise a request for more bytes than this throws std::bad_alloc (a host that
+    // refuses huge blocks, whatever the system would do with them).
+    std::atomic<std::size_t> sizeLimit{0};
     std::atomic<bool> record{false};
     std::mutex mutex;
     std::map<void*, Request> live;     // outstanding blocks
@@ -49,6 +52,21 @@ struct Counters {
     void stopRecording() { record = false; }
 };
 
+// Depth of the counting hooks on the calling thread: their own bookkeeping (the block table, the
+// logs) allocates through the global operator new, which a test program that counts or fails global
+// allocations leaves alone while this is above 0.
+inline int& hookDepth() {
+    static thread_local int depth = 0;
+    return depth;
+}
+
+struct HookScope {
+    HookScope() { ++hookDepth(); }
+    ~HookScope() { --hookDepth(); }
+    HookScope(const HookScope&) = delete;
+    HookScope& operator=(const HookScope&) = delete;
+};
+
 inline Counters& counters() {
     static Counters* c = new Counters(); // never destroyed: hooks may run during exit
     return *c;
@@ -56,6 +74,9 @@ inline Counters& counters() {
 
 inline void* countingAllocate(std::size_t size, ZIR::MemoryType type, const char* file, int line) {
     Counters& c = counters();
+    const std::size_t limit = c.sizeLimit.load();
+    if (limit != 0 && size > limit)
+        throw std::bad_alloc();
     long k = c.failAt.load();
     if (k > 0) {
         if (k == 1) {
@@ -67,12 +88,18 @@ inline void* countingAllocate(std::size_t size, ZIR::MemoryType type, const char
     void* p = std::malloc(size == 0 ? 1 : size);
     if (p == nullptr)
         throw std::bad_alloc();
+    HookScope scope;
+    try {
+        std::lock_guard<std::mutex> lock(c.mutex);
+        Request r{p, size, type, file != nullptr ? file : "", line};
+        c.live[p] = r;
+        if (c.record)
+            c.allocLog.push_back(r);
+    } catch (...) {
+        std::free(p);
+        throw;
+    }
     c.allocations.fetch_add(1);
-    std::lock_guard<std::mutex> lock(c.mutex);
-    Request r{p, size, type, file != nullptr ? file : "", line};
-    c.live[p] = r;
-    if (c.record)
-        c.allocLog.push_back(r);
     return p;
 }
 
@@ -81,10 +108,15 @@ inline void countingDeallocate(void* block, ZIR::MemoryType type, const char* fi
         return;
     Counters& c = counters();
     {
+        HookScope scope;
         std::lock_guard<std::mutex> lock(c.mutex);
         c.live.erase(block);
-        if (c.record)
-            c.freeLog.push_back(Request{block, 0, type, file != nullptr ? file : "", line});
+        if (c.record) {
+            try {
+                c.freeLog.push_back(Request{block, 0, type, file != nullptr ? file : "", line});
+            } catch (...) { // a release cannot fail; the log just misses this entry
+            }
+        }
     }
     c.deallocations.fetch_add(1);
     std::free(block);

@@ -128,14 +128,17 @@ boost::shared_ptr<LogStream> LogManager::openFile(const String& target) {
 
 std::vector<String, ZIRAllocator<String>> LogManager::splitString(String text) {
     std::vector<String, ZIRAllocator<String>> items;
-    while (!text.empty()) {
-        const String::size_type separator = text.find(';');
+    // One pass over the text: erasing each item from the front would make a long list quadratic,
+    // under the manager's lock.
+    String::size_type start = 0;
+    while (start < text.size()) {
+        const String::size_type separator = text.find(';', start);
         if (separator == String::npos) {
-            items.push_back(stripWhiteSpace(text));
+            items.push_back(stripWhiteSpace(text.substr(start)));
             break;
         }
-        items.push_back(stripWhiteSpace(text.substr(0, separator)));
-        text.erase(0, separator + 1);
+        items.push_back(stripWhiteSpace(text.substr(start, separator - start)));
+        start = separator + 1;
     }
     return items;
 }

@@ -4,6 +4,33 @@
 
 namespace ZIR {
 
+namespace {
+
+// Held across an operation that may have to create the internal region first: if the operation
+// fails after that, the new region is released again, so that the wrapper is left as it was (no
+// region, no block) instead of holding a nowhere rectangle it did not have before.
+class CreatedRegionGuard {
+public:
+    explicit CreatedRegionGuard(BoundingRegionBase*& region) : region_(region), created_(region == nullptr) {}
+    ~CreatedRegionGuard() {
+        if (created_ && !completed_) {
+            ZIR_DELETE(region_);
+            region_ = nullptr;
+        }
+    }
+    CreatedRegionGuard(const CreatedRegionGuard&) = delete;
+    CreatedRegionGuard& operator=(const CreatedRegionGuard&) = delete;
+
+    void completed() { completed_ = true; }
+
+private:
+    BoundingRegionBase*& region_;
+    const bool created_;
+    bool completed_ = false;
+};
+
+} // namespace
+
 BoundingRegion::BoundingRegion(const float2& a, const float2& b)
     : pInternalRegion_(ZIR_NEW BoundingRect(a, b)) {}
 
@@ -47,12 +74,16 @@ void BoundingRegion::makeNowhere() {
     pInternalRegion_ = nullptr;
 }
 
+// The operations with a point, a matrix, an offset or a rectangle cannot fail once the region is
+// there; those with a region argument may (the argument's hull is built), so they hold a guard.
 void BoundingRegion::makeEverywhere() {
     internalRegion().makeEverywhere();
 }
 
 void BoundingRegion::include(const BoundingRegionBase& region) {
+    CreatedRegionGuard guard(pInternalRegion_);
     internalRegion().include(region);
+    guard.completed();
 }
 
 void BoundingRegion::include(const float2& point) {
@@ -68,15 +99,21 @@ bool BoundingRegion::contains(const float2& point) const {
 }
 
 void BoundingRegion::intersect(const BoundingRegionBase& region) {
+    CreatedRegionGuard guard(pInternalRegion_);
     internalRegion().intersect(region);
+    guard.completed();
 }
 
 void BoundingRegion::subtract(const BoundingRegionBase& region) {
+    CreatedRegionGuard guard(pInternalRegion_);
     internalRegion().subtract(region);
+    guard.completed();
 }
 
 void BoundingRegion::dilate(const BoundingRegionBase& region) {
+    CreatedRegionGuard guard(pInternalRegion_);
     internalRegion().dilate(region);
+    guard.completed();
 }
 
 void BoundingRegion::erode(const BoundingRect& rect) {

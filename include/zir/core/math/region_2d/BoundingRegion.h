@@ -10,8 +10,9 @@
 //   ZIR_NEW) and works on it; makeNowhere() releases the region instead of forwarding.
 // - Without a region the queries answer: isEmpty() true, contains() false, representation()
 //   eRepresentationGeneric, boundingRect() nowhere, convexHull() empty, toString() "[]".
-// - Allocation failures propagate as the memory layer reports them; the wrapper stays valid, a
-//   failed copy assignment leaves the left operand unchanged and a failed copy leaves nothing.
+// - Allocation failures propagate as the memory layer reports them. A failed operation leaves the
+//   wrapper as it was (a region created for it is released again), a failed copy assignment leaves
+//   the left operand unchanged and a failed copy leaves nothing.
 // - The internal region is never shared: a wrapper and its copy may be used on different threads.
 
 #include <zir/core/ZIRCoreExport.h>
