@@ -189,4 +189,12 @@ TEST_F(LoggingSweep, WritingPrefixedLinesAndTracing) {
             ++next;
     }
     EXPECT_EQ(next, expected.size());
+
+    // A tracer that wrote its enter line always writes its exit line, whatever failed in between.
+    std::size_t enters = 0, exits = 0;
+    for (const std::string& line : lines) {
+        enters += line.find("Enter Reliability::traced") != std::string::npos;
+        exits += line.find("Exit  Reliability::traced") != std::string::npos;
+    }
+    EXPECT_EQ(enters, exits);
 }

@@ -35,8 +35,12 @@ void FunctionLogger::enter() {
         return;
     LogStream& stream = LogManager::instance().getLogStream(logIndex_);
     LogStreamLocker locker(&stream);
+    // The thread's indentation entry is made before the enter line, so that raising it afterwards
+    // cannot fail: a written enter line is always followed by its exit line.
+    const int indent = stream.getIndent();
+    stream.setIndent(indent);
     stream.ostr() << "Enter " << scope_ << "::" << function_ << "\n";
-    stream.setIndent(shifted(stream.getIndent(), 2));
+    stream.setIndent(shifted(indent, 2));
 }
 
 FunctionLogger::~FunctionLogger() {
