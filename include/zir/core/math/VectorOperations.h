@@ -6,7 +6,7 @@
 // output array. Nothing allocates and the functions keep no state: runs that do not overlap may
 // be processed from several threads at once.
 //
-// The ...SSE forms load and store each vector with one aligned 128-bit access (see AVX below), so
+// The ...SSE forms load and store each vector with one aligned 128-bit access, so
 // a non-empty run must start on a 16-byte boundary; a misaligned one throws InternalException
 // before anything is touched. They agree with the scalar forms in meaning, not in every bit:
 // - TransformSSE sums each row as (m(i,0)x + m(i,2)z) + (m(i,1)y + m(i,3)w); Transform is the
@@ -20,10 +20,8 @@
 // - Homogenize divides x, y, z by w and sets w = 1 when w > 2^-23 (ordered: a NaN w does not
 //   qualify); HomogenizeSSE multiplies all four lanes by 1/w instead, so w becomes w * (1/w),
 //   not always exactly 1. Vectors that do not qualify are left exactly as they are.
-// AVX: on processors that have it, TransformSSE goes through two vectors per aligned 256-bit
-// access with the same lane operations, so its results do not depend on the processor. Elsewhere than on x86
-// the ...SSE forms compute the same formulas in portable code (NormalizeFastSSE with an exact
-// 1/sqrt) and SupportsSSE() is false.
+// Elsewhere than on x86 the ...SSE forms compute the same formulas in portable code
+// (NormalizeFastSSE with an exact 1/sqrt) and SupportsSSE() is false.
 
 #include <zir/core/ZIRCoreExport.h>
 #include <zir/core/math/Matrix.h>
