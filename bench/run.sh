@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Builds the bench preset and runs every benchmark program (one process per subsystem), then
+# prints one table: operation, our time per item, the peer's, peer/ours (above 1 means we are
+# faster) and, for the SIMD forms, scalar/ours. Each program checks first that both sides compute
+# the same thing; a mismatch is printed loudly and makes this script exit with status 1.
+#
+#   bench/run.sh                 everything, 5 interleaved repetitions per benchmark (medians)
+#   bench/run.sh half memory     only those programs
+#   ZIR_BENCH_ARGS="--benchmark_repetitions=9" bench/run.sh    other Google Benchmark options
+#
+# Google Benchmark's own output of each program goes to build/bench/results/<program>.txt.
+# The programs run pinned to the machine's last four CPUs (one for the single-threaded ones), which
+# takes much of the scatter out of a busy machine; ZIR_BENCH_CPUS="a-b" chooses others, "none" none.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+programs=(memory half vector_operations bounding_rect logging)
+[ $# -gt 0 ] && programs=("$@")
+
+cmake --preset bench >/dev/null
+cmake --build --preset bench >/dev/null
+
+results=build/bench/results
+mkdir -p "$results"
+args=(--benchmark_repetitions=5 --benchmark_enable_random_interleaving=true --benchmark_color=false)
+# shellcheck disable=SC2206
+[ -n "${ZIR_BENCH_ARGS:-}" ] && args+=(${ZIR_BENCH_ARGS})
+
+# pin <program>: the command prefix that keeps it on its CPUs
+n=$(nproc)
+cpus=${ZIR_BENCH_CPUS:-}
+if [ -z "$cpus" ] && [ "$n" -ge 6 ]; then
+  cpus="$((n - 4))-$((n - 1))"
+fi
+pin() {
+  if [ -z "$cpus" ] || [ "$cpus" = none ] || ! command -v taskset >/dev/null; then
+    return
+  fi
+  if [ "$1" = logging ]; then
+    echo "taskset -c $cpus"
+  else
+    echo "taskset -c ${cpus##*-}"
+  fi
+}
+
+cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')
+echo '```text'
+echo "ZIR Core benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git rev-parse --short HEAD 2>/dev/null || echo '?')"
+echo "Machine: ${cpu:-unknown CPU}, $(nproc) cores; $(c++ --version | head -1); load average $(cut -d' ' -f1-3 /proc/loadavg); pinned to CPUs ${cpus:-none}"
+echo '```'
+echo
+echo "| Operation | Ours ns/item | Peer | Peer ns/item | Peer/ours | Scalar/ours | Check | Note |"
+echo "|---|---|---|---|---|---|---|---|"
+
+status=0
+for p in "${programs[@]}"; do
+  exe=build/bench/bench/zir_bench_$p
+  if [ ! -x "$exe" ]; then
+    echo "| zir_bench_$p | | | | | | MISSING | not built |"
+    status=1
+    continue
+  fi
+  # shellcheck disable=SC2046
+  if ! $(pin "$p") "$exe" --zir-rows "${args[@]}" 2>"$results/$p.txt"; then
+    status=1
+  fi
+done
+
+if [ $status -ne 0 ]; then
+  echo
+  echo "*** A check failed or a program did not run: see MISMATCH above and build/bench/results/ ***" >&2
+fi
+exit $status
