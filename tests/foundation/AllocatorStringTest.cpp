@@ -55,7 +55,8 @@ TEST(Allocator, InstancesAreInterchangeable) {
 
 TEST(Allocator, ConstructCopiesMovesAndIgnoresNull) {
     ZIRAllocator<String> a;
-    a.construct(static_cast<String*>(nullptr), String("ignored"));
+    const String ignored("ignored");
+    a.construct(static_cast<String*>(nullptr), ignored); // the copying form ignores a null p
     String* p = a.allocate(1);
     const String source("copied");
     a.construct(p, source);

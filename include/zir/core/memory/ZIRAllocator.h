@@ -74,12 +74,11 @@ public:
         if (p != nullptr)
             ::new (static_cast<void*>(p)) T(v);
     }
-    // The standard form: constructs in place from the forwarded arguments (moves where it can);
-    // a null p does nothing here too.
+    // The standard form: constructs in place from the forwarded arguments (moves where it can).
+    // As for the standard allocator, p must not be null.
     template <class U, class... Args>
     void construct(U* p, Args&&... args) {
-        if (p != nullptr)
-            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
 
     template <class U>
