@@ -55,8 +55,7 @@ TEST(Allocator, InstancesAreInterchangeable) {
 
 TEST(Allocator, ConstructCopiesMovesAndIgnoresNull) {
     ZIRAllocator<String> a;
-    const String ignored("ignored");
-    a.construct(static_cast<String*>(nullptr), ignored); // the copying form ignores a null p
+    a.construct(static_cast<String*>(nullptr), String("ignored"));
     String* p = a.allocate(1);
     const String source("copied");
     a.construct(p, source);

@@ -74,11 +74,12 @@ public:
         if (p != nullptr)
             ::new (static_cast<void*>(p)) T(v);
     }
-    // The standard form: constructs in place from the forwarded arguments (moves where it can).
-    // As for the standard allocator, p must not be null.
+    // The standard form: constructs in place from the forwarded arguments (moves where it can);
+    // a null p does nothing here too.
     template <class U, class... Args>
     void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        if (p != nullptr)
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
 
     template <class U>
