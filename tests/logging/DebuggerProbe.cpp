@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <ostream>
+#include <string>
 
 int main() {
     ::setenv("ZIRPROBE_LOG", "debugger", 1);
@@ -21,6 +22,8 @@ int main() {
         ZIR::Logging::LogStream& stream = manager.getLogStream(log);
         ZIR::Logging::LogStreamLocker locker(&stream);
         stream.ostr() << "probe-marker " << 4711 << "\n";
+        // A NUL in a run shows nothing, and what follows it still shows.
+        stream.ostr() << std::string("probe-before\0-after\n", 20);
     }
     return 0;
 }

@@ -45,6 +45,7 @@ TEST(DebuggerTarget, TextReachesTheDebuggerSession) {
         GTEST_SKIP() << "this machine does not let gdb trace a process:\n" << session;
     EXPECT_NE(session.find(" Enter Probe::main\n"), std::string::npos) << session;
     EXPECT_NE(session.find("   probe-marker 4711\n"), std::string::npos) << session;
+    EXPECT_NE(session.find("   probe-before-after\n"), std::string::npos) << session;
     EXPECT_NE(session.find(" Exit  Probe::main\n"), std::string::npos) << session;
     EXPECT_NE(session.find("exited normally"), std::string::npos) << session;
 }

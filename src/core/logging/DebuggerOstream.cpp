@@ -19,16 +19,17 @@ DebuggerOutputStreambuf::int_type DebuggerOutputStreambuf::overflow(int_type c) 
     return c;
 }
 
-// A run goes out in pieces of NUL-terminated text; a NUL character shows nothing, as it would
-// alone.
+// A run goes out in pieces of NUL-terminated text. A NUL character shows nothing, as it would
+// alone, and the characters after it still go out.
 std::streamsize DebuggerOutputStreambuf::xsputn(const char_type* s, std::streamsize n) {
     if (!bDebuggerPresent_ || n <= 0)
         return n > 0 ? n : 0;
     char piece[256];
     std::size_t length = 0;
     for (std::streamsize i = 0; i < n; ++i) {
-        piece[length++] = s[i];
-        if (length == sizeof piece - 1 || i + 1 == n) {
+        if (s[i] != '\0')
+            piece[length++] = s[i];
+        if (length != 0 && (length == sizeof piece - 1 || s[i] == '\0' || i + 1 == n)) {
             piece[length] = '\0';
             Platform::outputDebugString(piece);
             length = 0;

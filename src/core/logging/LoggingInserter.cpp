@@ -27,6 +27,7 @@ const DateText& currentDateText() {
     if (cache.valid && cache.second == now)
         return cache;
     std::tm local;
+    ::tzset(); // localtime_r alone would keep the zone of the first conversion
     if (::localtime_r(&now, &local) == nullptr && ::gmtime_r(&now, &local) == nullptr)
         std::memset(&local, 0, sizeof local);
     const int n = std::snprintf(cache.text, sizeof cache.text, "%lld/%02d/%02d %02d:%02d:%02d",
@@ -43,12 +44,13 @@ const DateText& currentDateText() {
 LoggingInserter::LoggingInserter() : bAtLineStart_(true), indents_(), prefixItems_(0) {}
 
 LoggingInserter::LoggingInserter(const LoggingInserter& other)
-    : bAtLineStart_(other.bAtLineStart_), indents_(other.indents_), prefixItems_(other.prefixItems_) {}
+    : bAtLineStart_(other.bAtLineStart_), indents_(other.indents_),
+      prefixItems_(other.prefixItems_.load(std::memory_order_relaxed)) {}
 
 LoggingInserter& LoggingInserter::operator=(const LoggingInserter& other) {
     indents_ = other.indents_;
     bAtLineStart_ = other.bAtLineStart_;
-    prefixItems_ = other.prefixItems_;
+    prefixItems_.store(other.prefixItems_.load(std::memory_order_relaxed), std::memory_order_relaxed);
     return *this;
 }
 
@@ -91,7 +93,7 @@ void LoggingInserter::setIndent(int indent) {
 }
 
 void LoggingInserter::setPrefixItems(unsigned int items) {
-    prefixItems_ |= items;
+    prefixItems_.fetch_or(items, std::memory_order_relaxed);
 }
 
 String LoggingInserter::getTimeAsString() {
@@ -102,13 +104,14 @@ String LoggingInserter::getTimeAsString() {
 void LoggingInserter::writePrefix(std::streambuf& dest) const {
     char prefix[128];
     std::size_t length = 0;
-    if ((prefixItems_ & kThreadId) != 0) {
+    const unsigned int items = prefixItems_.load(std::memory_order_relaxed);
+    if ((items & kThreadId) != 0) {
         const Internal::CurrentThread& thread = Internal::currentThread();
         std::memcpy(prefix, thread.text, thread.length);
         length = thread.length;
         prefix[length++] = ' ';
     }
-    if ((prefixItems_ & kDateTime) != 0) {
+    if ((items & kDateTime) != 0) {
         const DateText& date = currentDateText();
         std::memcpy(prefix + length, date.text, date.length);
         length += date.length;

@@ -204,3 +204,30 @@ TEST(LoggingConcurrency, EveryLineOnceWholeAndAttributed) {
     checkTarget(ZIRLogTest::readFile(file.path()), identities, "file");
     checkTarget(ZIRLogTest::readFile(captured.path()), identities, "cout");
 }
+
+// A log's first query adds its prefix items to a shared stream under the manager's lock while
+// other threads write to that stream under the stream's lock.
+TEST(LoggingConcurrency, PrefixItemsJoinWhileOthersWrite) {
+    ZIRLogTest::TempFile file("joining");
+    ::setenv("JOINA_LOG", file.c_str(), 1);
+    ::setenv("JOINA_PREFIX", "threadid", 1);
+    ::setenv("JOINB_LOG", file.c_str(), 1);
+    ::setenv("JOINB_PREFIX", "datetime", 1);
+    ZIR::Core::Library::initialize();
+    const ZIR::Logging::LogManager::LogIndex a{0, "JOINA"};
+    const ZIR::Logging::LogManager::LogIndex b{1, "JOINB"};
+    ASSERT_TRUE(ZIR::Logging::LogManager::instance().isEnabled(a));
+    std::thread writer([&] {
+        for (int i = 0; i < 2000; ++i)
+            ZIRLogTest::writeLine(a, "line " + std::to_string(i));
+    });
+    EXPECT_TRUE(ZIR::Logging::LogManager::instance().isEnabled(b));
+    writer.join();
+    ZIRLogTest::writeLine(b, "last");
+    ZIR::Core::Library::terminate();
+
+    const std::vector<std::string> lines = ZIRLogTest::splitLines(ZIRLogTest::readFile(file.path()));
+    ASSERT_EQ(lines.size(), 2001u);
+    EXPECT_TRUE(ZIRLogTest::matches(lines.back(), ZIRLogTest::myThreadId() + " " + ZIRLogTest::kDate + "  last"))
+        << lines.back();
+}

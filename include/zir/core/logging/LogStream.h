@@ -17,7 +17,7 @@
 #include <zir/core/ZIRCoreExport.h>
 #include <zir/core/memory/ZIRString.h>
 
-#include <iosfwd>
+#include <ostream> // ostr() is written to with the stream inserters
 #include <mutex>
 
 namespace ZIR {

@@ -17,6 +17,7 @@
 #include <zir/core/memory/ZIRAllocator.h>
 #include <zir/core/memory/ZIRString.h>
 
+#include <atomic>
 #include <functional>
 #include <ios>
 #include <map>
@@ -61,7 +62,8 @@ private:
 
     bool bAtLineStart_;
     IndentMap indents_;
-    unsigned int prefixItems_;
+    // Added to under the log manager's mutex while writers read it under the stream's: atomic.
+    std::atomic<unsigned int> prefixItems_;
 };
 
 } // namespace Logging
