@@ -99,7 +99,8 @@ TEST(Boundary, IncrementToBoundary) {
     const struct {
         int value, boundary, expected;
     } rows[] = {{13, 4, 16}, {16, 4, 16}, {0, 4, 0},  {-1, 4, 4},   {-5, 4, 0},
-                {-4, 4, -4}, {7, 1, 7},   {5, 3, 6},  {INT_MAX - 2, 3, INT_MAX - 1}};
+                {-4, 4, -4}, {7, 1, 7},   {5, 3, 6},  {INT_MAX - 2, 3, INT_MAX - 1},
+                {-1, INT_MAX, INT_MAX}, {INT_MIN, INT_MAX, 0}};
     for (const auto& r : rows)
         EXPECT_EQ(incrementToBoundary(r.value, r.boundary), r.expected) << r.value << " " << r.boundary;
     EXPECT_THROW(incrementToBoundary(5, 0), InternalException);

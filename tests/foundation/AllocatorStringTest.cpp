@@ -55,7 +55,9 @@ TEST(Allocator, InstancesAreInterchangeable) {
 
 TEST(Allocator, ConstructCopiesMovesAndIgnoresNull) {
     ZIRAllocator<String> a;
-    a.construct(static_cast<String*>(nullptr), String("ignored"));
+    a.construct(static_cast<String*>(nullptr), String("ignored")); // an rvalue
+    String lvalue("ignored");
+    a.construct(static_cast<String*>(nullptr), lvalue); // a non-const lvalue
     String* p = a.allocate(1);
     const String source("copied");
     a.construct(p, source);

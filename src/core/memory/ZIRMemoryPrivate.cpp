@@ -77,7 +77,7 @@ int incrementToBoundary(int value, int boundary) {
     const int r = value % boundary;
     if (r == 0)
         return value;
-    const long long result = static_cast<long long>(value) + (boundary - r);
+    const long long result = static_cast<long long>(value) + (static_cast<long long>(boundary) - r);
     ZIR_ASSERT(result <= INT_MAX);
     return static_cast<int>(result);
 }
