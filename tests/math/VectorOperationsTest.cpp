@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -298,6 +299,29 @@ TEST(BatchHomogenize, VectorsWithoutAPositiveWAreLeftExactly) {
               bitString(float4(6 * (1.0f / 3), 6 * (1.0f / 3), 6 * (1.0f / 3), 3 * (1.0f / 3))));
     EXPECT_EQ(bitString(scalar[8]), bitString(float4(0.0f, 0.0f, 0.0f, 1.0f)));
     EXPECT_EQ(bitString(sse[8]), bitString(float4(0.0f, 0.0f, 0.0f, kNaN)));
+}
+
+// Vectors whose results do not need a division raise no floating-point condition through the
+// SSE forms either: zero and short vectors under NormalizeSSE, w of 0 or below 2^-23 under
+// HomogenizeSSE (a client with unmasked traps would otherwise be stopped).
+TEST(BatchConditions, LeftAloneVectorsRaiseNothing) {
+    const float tiny = 1e-40f; // 1/tiny overflows
+    const struct {
+        Batch batch;
+        float4 vectors[5];
+    } cases[] = {
+        {NormalizeSSE, {float4(0.0f), float4(1, 2, 3, 4), float4(1e-4f, 0, 0, 0), float4(-0.0f), float4(0.0f)}},
+        {HomogenizeSSE, {float4(1, 2, 3, 0), float4(1, 2, 3, 2), float4(1, 2, 3, tiny), float4(5, 5, 5, 0),
+                         float4(1, 1, 1, tiny)}},
+    };
+    for (const auto& c : cases) {
+        alignas(16) float4 run[5];
+        for (int i = 0; i < 5; ++i)
+            run[i] = c.vectors[i];
+        std::feclearexcept(FE_ALL_EXCEPT);
+        c.batch(run, run + 5); // a group of four and a single vector
+        EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID), 0);
+    }
 }
 
 TEST(BatchQuery, SupportsSSE) {

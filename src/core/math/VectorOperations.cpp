@@ -79,10 +79,17 @@ inline __m128 squaredLengths(__m128 a, __m128 b, __m128 c, __m128 d) {
     return _mm_add_ps(_mm_movehl_ps(cd, ab), _mm_movelh_ps(ab, cd));
 }
 
+// Lanes of v where mask is set, 1 elsewhere: a divisor that raises no floating-point condition
+// for the lanes whose result is thrown away.
+inline __m128 orOne(__m128 mask, __m128 v) {
+    return _mm_or_ps(_mm_and_ps(mask, v), _mm_andnot_ps(mask, _mm_set1_ps(1.0f)));
+}
+
 // 1/sqrt(s) where eps <= s, else 0 (NaN included), lane by lane.
 inline __m128 normalizingFactors(__m128 s) {
-    const __m128 factor = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(s));
-    return _mm_and_ps(_mm_cmple_ps(_mm_set1_ps(kEpsilon), s), factor);
+    const __m128 qualifies = _mm_cmple_ps(_mm_set1_ps(kEpsilon), s);
+    const __m128 factor = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(orOne(qualifies, s)));
+    return _mm_and_ps(qualifies, factor);
 }
 
 // The columns of m: lane i of (c0 x + c2 z) + (c1 y + c3 w) is exactly
@@ -161,8 +168,9 @@ void HomogenizeSSE(float4* first, const float4* last) {
         const __m128 c = _mm_load_ps(p + 8);
         const __m128 d = _mm_load_ps(p + 12);
         const __m128 w = _mm_movehl_ps(_mm_unpackhi_ps(c, d), _mm_unpackhi_ps(a, b)); // (a.w, b.w, c.w, d.w)
-        const __m128 r = _mm_div_ps(one, w);
-        const int qualifies = _mm_movemask_ps(_mm_cmpgt_ps(w, epsilon));
+        const __m128 mask = _mm_cmpgt_ps(w, epsilon);
+        const __m128 r = _mm_div_ps(one, orOne(mask, w));
+        const int qualifies = _mm_movemask_ps(mask);
         if (qualifies == 0xf) {
             _mm_store_ps(p, _mm_mul_ps(a, broadcast<0>(r)));
             _mm_store_ps(p + 4, _mm_mul_ps(b, broadcast<1>(r)));
