@@ -6,8 +6,10 @@ namespace ZIR {
 namespace Core {
 namespace Util {
 
-// The ticks and the frequency are written before they are read.
-SimpleTimer::SimpleTimer() : bStarted_(false), bStopped_(false) {}
+// The ticks, the frequency and the span are written before they are read; they start at 0 all the
+// same, so that copying a timer that was never started copies defined values.
+SimpleTimer::SimpleTimer()
+    : startTick_(0), stopTick_(0), frequency_(0), elapsed_(0.0), bStarted_(false), bStopped_(false) {}
 
 void SimpleTimer::startTimer() {
     startTick_ = getTimerTick();
