@@ -1,9 +1,9 @@
 #include <zir/core/math/VectorOperations.h>
 
 #include <zir/core/exceptions/Assert.h>
+#include <zir/core/memory/ZIRMemoryPrivate.h>
 
 #include <cmath>
-#include <cstdint>
 #include <limits>
 
 #if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
@@ -17,10 +17,6 @@ namespace ZIR {
 namespace {
 
 const float kEpsilon = std::numeric_limits<float>::epsilon();
-
-bool isAligned16(const float4* p) {
-    return reinterpret_cast<std::uintptr_t>(p) % 16 == 0;
-}
 
 } // namespace
 
@@ -82,7 +78,13 @@ inline __m128 squaredLengths(__m128 a, __m128 b, __m128 c, __m128 d) {
 // Lanes of v where mask is set, 1 elsewhere: a divisor that raises no floating-point condition
 // for the lanes whose result is thrown away.
 inline __m128 orOne(__m128 mask, __m128 v) {
-    return _mm_or_ps(_mm_and_ps(mask, v), _mm_andnot_ps(mask, _mm_set1_ps(1.0f)));
+    __m128 divisor = _mm_or_ps(_mm_and_ps(mask, v), _mm_andnot_ps(mask, _mm_set1_ps(1.0f)));
+#if defined(__GNUC__)
+    // Without the barrier a compiler may divide the original lanes and select afterwards, which
+    // gives the same results but raises the conditions this is here to avoid.
+    __asm__("" : "+x"(divisor));
+#endif
+    return divisor;
 }
 
 // 1/sqrt(s) where eps <= s, else 0 (NaN included), lane by lane.
@@ -109,7 +111,7 @@ inline __m128 transformOne(const Columns& m, __m128 v) {
 void TransformSSE(const float4x4& m, float4* first, const float4* last) {
     if (!(first < last))
         return;
-    ZIR_ASSERT(isAligned16(first));
+    ZIR_ASSERT(isAligned(first, 16));
     Columns c{_mm_loadu_ps(m.begin()), _mm_loadu_ps(m.begin() + 4), _mm_loadu_ps(m.begin() + 8),
               _mm_loadu_ps(m.begin() + 12)};
     _MM_TRANSPOSE4_PS(c.c0, c.c1, c.c2, c.c3);
@@ -122,7 +124,7 @@ void TransformSSE(const float4x4& m, float4* first, const float4* last) {
 void NormalizeSSE(float4* first, const float4* last) {
     if (!(first < last))
         return;
-    ZIR_ASSERT(isAligned16(first));
+    ZIR_ASSERT(isAligned(first, 16));
     float* p = first->begin();
     const float* const stop = end(last);
     // Four vectors share one square root and one division.
@@ -146,7 +148,7 @@ void NormalizeSSE(float4* first, const float4* last) {
 void NormalizeFastSSE(float4* first, const float4* last) {
     if (!(first < last))
         return;
-    ZIR_ASSERT(isAligned16(first));
+    ZIR_ASSERT(isAligned(first, 16));
     for (float* p = first->begin(); p < end(last); p += 4) {
         const __m128 v = _mm_load_ps(p);
         _mm_store_ps(p, _mm_mul_ps(v, broadcast<0>(_mm_rsqrt_ss(squaredLength(v)))));
@@ -156,7 +158,7 @@ void NormalizeFastSSE(float4* first, const float4* last) {
 void HomogenizeSSE(float4* first, const float4* last) {
     if (!(first < last))
         return;
-    ZIR_ASSERT(isAligned16(first));
+    ZIR_ASSERT(isAligned(first, 16));
     const __m128 one = _mm_set1_ps(1.0f);
     const __m128 epsilon = _mm_set1_ps(kEpsilon);
     float* p = first->begin();
@@ -224,7 +226,7 @@ void scale(float4& v, float f) {
 void TransformSSE(const float4x4& m, float4* first, const float4* last) {
     if (!(first < last))
         return;
-    ZIR_ASSERT(isAligned16(first));
+    ZIR_ASSERT(isAligned(first, 16));
     const float4x4 a = m;
     for (; first < last; ++first) {
         const float4 v = *first;
@@ -236,7 +238,7 @@ void TransformSSE(const float4x4& m, float4* first, const float4* last) {
 void NormalizeSSE(float4* first, const float4* last) {
     if (!(first < last))
         return;
-    ZIR_ASSERT(isAligned16(first));
+    ZIR_ASSERT(isAligned(first, 16));
     for (; first < last; ++first) {
         const float s = pairedSquaredLength(*first);
         scale(*first, kEpsilon <= s ? 1.0f / std::sqrt(s) : 0.0f);
@@ -246,7 +248,7 @@ void NormalizeSSE(float4* first, const float4* last) {
 void NormalizeFastSSE(float4* first, const float4* last) {
     if (!(first < last))
         return;
-    ZIR_ASSERT(isAligned16(first));
+    ZIR_ASSERT(isAligned(first, 16));
     for (; first < last; ++first)
         scale(*first, 1.0f / std::sqrt(pairedSquaredLength(*first)));
 }
@@ -254,7 +256,7 @@ void NormalizeFastSSE(float4* first, const float4* last) {
 void HomogenizeSSE(float4* first, const float4* last) {
     if (!(first < last))
         return;
-    ZIR_ASSERT(isAligned16(first));
+    ZIR_ASSERT(isAligned(first, 16));
     for (; first < last; ++first)
         if (first->w > kEpsilon)
             scale(*first, 1.0f / first->w);
