@@ -13,9 +13,7 @@ const char* const kUndefined = "Undefined";
 LogicalException::LogicalException() : LogicalException(nullptr, 0, nullptr) {}
 
 LogicalException::LogicalException(const char* file, int line, const char* message)
-    : ExceptionBase("ZIR logical exception") {
-    initialize(file, line, message);
-}
+    : LogicalException("ZIR logical exception", file, line, message) {}
 
 LogicalException::LogicalException(const char* whatText, const char* file, int line, const char* message)
     : ExceptionBase(whatText) {

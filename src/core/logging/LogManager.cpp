@@ -2,6 +2,7 @@
 
 #include <zir/core/exceptions/Assert.h>
 #include <zir/core/logging/LogStream.h>
+#include <zir/core/logging/LoggingInserter.h>
 #include <zir/core/memory/ZIRMemory.h>
 #include <zir/core/utility/SharedPtr.h>
 
@@ -69,7 +70,6 @@ LogStream& LogManager::getLogStream(const LogIndex& log) {
 }
 
 void LogManager::ensureLogStreamVectorUpToDate(const LogIndex& log) {
-    ZIR_ASSERT(log.name != nullptr);
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     // Computed in size_t, so that the largest number does not wrap to an empty table.
     const std::size_t needed = static_cast<std::size_t>(log.index) + 1;
@@ -109,9 +109,9 @@ unsigned int LogManager::getPrefixItems(const String& name) {
         return items;
     for (const String& item : splitString(String(value))) {
         if (item == "datetime")
-            items |= 1u;
+            items |= LoggingInserter::kDateTime;
         else if (item == "threadid")
-            items |= 2u;
+            items |= LoggingInserter::kThreadId;
     }
     return items;
 }

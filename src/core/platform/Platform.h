@@ -6,14 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 
 namespace ZIR {
 namespace Platform {
-
-// Re-entrant mutex: the holding thread may acquire it again and holds it until it has released it
-// as often; no time-out, no failure report.
-using RecursiveMutex = std::recursive_mutex;
 
 // True when a debugger (a tracer) is attached to this process at this moment.
 bool isDebuggerPresent();

@@ -13,6 +13,13 @@
 namespace ZIR {
 namespace Platform {
 
+namespace {
+std::size_t pageSize() {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    return page > 0 ? static_cast<std::size_t>(page) : 4096;
+}
+} // namespace
+
 bool isDebuggerPresent() {
     // A non-zero TracerPid in /proc/self/status means a tracer (a debugger) is attached.
     std::FILE* status = std::fopen("/proc/self/status", "r");
@@ -58,24 +65,21 @@ long long queryPerformanceFrequency() {
 // The region's length is kept in a header page in front of the base that callers see, so that
 // the base stays page-aligned and the release needs no record of its own.
 void* allocateExecutableMemory(std::size_t size) {
-    const long page = ::sysconf(_SC_PAGESIZE);
-    const std::size_t pageSize = page > 0 ? static_cast<std::size_t>(page) : 4096;
-    if (size > SIZE_MAX - 2 * pageSize)
+    const std::size_t page = pageSize();
+    if (size > SIZE_MAX - 2 * page)
         return nullptr;
-    const std::size_t total = pageSize + size;
+    const std::size_t total = page + size;
     void* region = ::mmap(nullptr, total, PROT_READ | PROT_WRITE | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (region == MAP_FAILED)
         return nullptr;
     std::memcpy(region, &total, sizeof total);
-    return static_cast<char*>(region) + pageSize;
+    return static_cast<char*>(region) + page;
 }
 
 void releaseExecutableMemory(void* base) {
     if (base == nullptr)
         return;
-    const long page = ::sysconf(_SC_PAGESIZE);
-    const std::size_t pageSize = page > 0 ? static_cast<std::size_t>(page) : 4096;
-    char* region = static_cast<char*>(base) - pageSize;
+    char* region = static_cast<char*>(base) - pageSize();
     std::size_t total;
     std::memcpy(&total, region, sizeof total);
     ::munmap(region, total);

@@ -151,9 +151,7 @@ bool operator==(const BoundingRegion& a, const BoundingRegion& b) {
 }
 
 bool operator!=(const BoundingRegion& a, const BoundingRegion& b) {
-    if (a.isEmpty() && b.isEmpty())
-        return false;
-    return !a.contains(b) || !b.contains(a);
+    return !(a == b);
 }
 
 } // namespace ZIR
