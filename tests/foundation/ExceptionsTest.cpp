@@ -72,7 +72,8 @@ TEST(Exceptions, WhatTextsAndPrintedForms) {
         // clone keeps the dynamic type and everything it prints
         ExceptionBase* copy = row.exception->clone();
         ASSERT_NE(copy, nullptr);
-        EXPECT_EQ(typeid(*copy), typeid(*row.exception));
+        const ExceptionBase& source = *row.exception;
+        EXPECT_EQ(typeid(*copy), typeid(source));
         EXPECT_STREQ(copy->what(), row.what);
         EXPECT_EQ(printed(*copy), row.text);
         ZIR_DELETE(copy);
@@ -130,7 +131,8 @@ TEST(Exceptions, SharedExceptionSharesOwnership) {
         EXPECT_EQ(a.get(), raw);
         SharedException b(a);
         EXPECT_EQ(p.use_count(), 3);
-        a = a; // self-assignment
+        const SharedException& self = a;
+        a = self; // self-assignment
         a = b; // same ownership record
         EXPECT_EQ(p.use_count(), 3);
 

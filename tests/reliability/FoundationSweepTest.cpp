@@ -121,7 +121,8 @@ TEST_F(FoundationSweep, ExceptionConstructionCopyAndCloneLeaveNothingBehind) {
             if (done && copy == nullptr) {
                 ADD_FAILURE() << row.name << ": clone returned null";
             } else if (done) {
-                EXPECT_EQ(typeid(*copy), typeid(*original)) << row.name;
+                const ExceptionBase& originalRef = *original;
+                EXPECT_EQ(typeid(*copy), typeid(originalRef)) << row.name;
                 std::ostringstream a, b;
                 a << *copy;
                 b << *original;
