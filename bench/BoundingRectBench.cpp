@@ -33,7 +33,9 @@ void* countingAllocate(std::size_t size, ZIR::MemoryType, const char*, int) {
     return p;
 }
 
-void countingDeallocate(void* block, ZIR::MemoryType, const char*, int) { std::free(block); }
+void countingDeallocate(void* block, ZIR::MemoryType, const char*, int) {
+    std::free(block);
+}
 
 // ---- inputs ------------------------------------------------------------------------------------
 
@@ -42,7 +44,7 @@ constexpr std::size_t kCount = 1024;
 struct Inputs {
     std::vector<BoundingRect> rects; // finite, non-empty, overlapping one another often
     std::vector<float2> points;
-    float2x2 matrix;                 // a rotation with a shear: no NaN, no cancellation
+    float2x2 matrix; // a rotation with a shear: no NaN, no cancellation
 };
 
 const Inputs& inputs() {
@@ -144,8 +146,8 @@ int referenceContains(const Inputs& in) {
     for (std::size_t i = 0; i < kCount; ++i) {
         const BoundingRect& a = in.rects[i];
         const BoundingRect& b = in.rects[(i + 7) % kCount];
-        n += a.minimum().x <= b.minimum().x && a.minimum().y <= b.minimum().y && b.maximum().x <= a.maximum().x &&
-             b.maximum().y <= a.maximum().y;
+        n += a.minimum().x <= b.minimum().x && a.minimum().y <= b.minimum().y &&
+             b.maximum().x <= a.maximum().x && b.maximum().y <= a.maximum().y;
     }
     return n;
 }
@@ -184,17 +186,23 @@ struct Operation {
 };
 
 const Operation kOperations[] = {
-    {"include", "BoundingRect::include(BoundingRect)", [](const Inputs& in) { return double(includeRects(in)); },
+    {"include", "BoundingRect::include(BoundingRect)",
+     [](const Inputs& in) { return double(includeRects(in)); },
      [](const Inputs& in) { return double(referenceInclude(in)); }},
-    {"include-point", "BoundingRect::include(float2)", [](const Inputs& in) { return double(includePoints(in)); },
+    {"include-point", "BoundingRect::include(float2)",
+     [](const Inputs& in) { return double(includePoints(in)); },
      [](const Inputs& in) { return double(referenceIncludePoints(in)); }},
-    {"intersect", "BoundingRect::intersect(BoundingRect)", [](const Inputs& in) { return double(intersectRects(in)); },
+    {"intersect", "BoundingRect::intersect(BoundingRect)",
+     [](const Inputs& in) { return double(intersectRects(in)); },
      [](const Inputs& in) { return double(referenceIntersect(in)); }},
-    {"contains", "BoundingRect::contains(BoundingRect)", [](const Inputs& in) { return double(containsRects(in)); },
+    {"contains", "BoundingRect::contains(BoundingRect)",
+     [](const Inputs& in) { return double(containsRects(in)); },
      [](const Inputs& in) { return double(referenceContains(in)); }},
-    {"contains-point", "BoundingRect::contains(float2)", [](const Inputs& in) { return double(containsPoints(in)); },
+    {"contains-point", "BoundingRect::contains(float2)",
+     [](const Inputs& in) { return double(containsPoints(in)); },
      [](const Inputs& in) { return double(referenceContainsPoints(in)); }},
-    {"transform", "BoundingRect::transform(float2x2)", [](const Inputs& in) { return double(transformRects(in)); },
+    {"transform", "BoundingRect::transform(float2x2)",
+     [](const Inputs& in) { return double(transformRects(in)); },
      [](const Inputs& in) { return double(referenceTransform(in)); }},
 };
 
@@ -210,8 +218,8 @@ void registerAndCheck() {
         const long allocated = allocations.load() - before;
         const double reference = op.reference(in);
         ZIRBench::check(op.row, ours == reference && allocated == 0,
-                        ZIRBench::format("%zu calls agree with plain min/max arithmetic%s, %ld allocations", kCount,
-                                         ours == reference ? "" : " (DIFFERENT RESULT)", allocated));
+                        ZIRBench::format("%zu calls agree with plain min/max arithmetic%s, %ld allocations",
+                                         kCount, ours == reference ? "" : " (DIFFERENT RESULT)", allocated));
         ZIRBench::add(op.row, Side::Ours, static_cast<std::int64_t>(kCount), [op](benchmark::State& s) {
             const Inputs& data = inputs();
             const long before = allocations.load();
@@ -230,7 +238,8 @@ int main(int argc, char** argv) {
     inputs(); // the input vectors are made before anything is counted
     registerAndCheck();
     const int status = ZIRBench::runMain(argc, argv);
-    std::printf("| BoundingRect rows, all timed calls | | | | | | %s | %ld allocations in %ld timed calls, counted by the hook |\n",
+    std::printf("| BoundingRect rows, all timed calls | | | | | | %s | %ld allocations in %ld timed calls, "
+                "counted by the hook |\n",
                 timedAllocations.load() == 0 ? "ok" : "MISMATCH", timedAllocations.load(), timedCalls.load());
     return status == 0 && timedAllocations.load() == 0 ? 0 : 1;
 }

@@ -39,8 +39,10 @@ std::vector<float> normalRangeFloats() {
         std::uint32_t bits;
         do {
             const std::uint64_t r = random.next();
-            const std::uint32_t exponent = 113 + static_cast<std::uint32_t>((r >> 32) % 30); // half exponent 1..30
-            bits = (static_cast<std::uint32_t>(r >> 63) << 31) | (exponent << 23) | static_cast<std::uint32_t>(r & 0x7fffff);
+            const std::uint32_t exponent =
+                113 + static_cast<std::uint32_t>((r >> 32) % 30); // half exponent 1..30
+            bits = (static_cast<std::uint32_t>(r >> 63) << 31) | (exponent << 23) |
+                   static_cast<std::uint32_t>(r & 0x7fffff);
         } while ((bits & 0x7fffffffu) >= bitsOf(65520.0f));
         f = floatOf(bits);
     }
@@ -94,7 +96,8 @@ void imathToFloat(const std::uint16_t* in, float* out, std::size_t n) {
 #endif
 
 template <class In, class Out>
-void timeLoop(benchmark::State& state, const std::vector<In>& in, void (*convert)(const In*, Out*, std::size_t)) {
+void timeLoop(benchmark::State& state, const std::vector<In>& in,
+              void (*convert)(const In*, Out*, std::size_t)) {
     std::vector<Out> out(in.size());
     benchmark::DoNotOptimize(out.data());
     for (auto _ : state) {
@@ -122,11 +125,12 @@ void checkRows() {
             else
                 ++bad;
         }
-        ZIRBench::check("f2h", bad == 0,
-                        ZIRBench::format("%zu of %zu bit-equal, the other %zu exact ties (ours away from zero, "
-                                         "Imath to even)%s",
-                                         in.size() - ties - bad, in.size(), ties,
-                                         bad ? ZIRBench::format(", %zu OTHER DIFFERENCES", bad).c_str() : ""));
+        ZIRBench::check(
+            "f2h", bad == 0,
+            ZIRBench::format("%zu of %zu bit-equal, the other %zu exact ties (ours away from zero, "
+                             "Imath to even)%s",
+                             in.size() - ties - bad, in.size(), ties,
+                             bad ? ZIRBench::format(", %zu OTHER DIFFERENCES", bad).c_str() : ""));
     }
     {
         std::vector<std::uint16_t> all(1 << 16);
@@ -156,11 +160,15 @@ void registerRows() {
 #endif
     ZIRBench::defineRow("f2h", f2h);
     ZIRBench::defineRow("h2f", h2f);
-    ZIRBench::add("f2h", Side::Ours, kCount, [](benchmark::State& s) { timeLoop(s, floatInput(), &oursToHalf); });
-    ZIRBench::add("h2f", Side::Ours, kCount, [](benchmark::State& s) { timeLoop(s, halfInput(), &oursToFloat); });
+    ZIRBench::add("f2h", Side::Ours, kCount,
+                  [](benchmark::State& s) { timeLoop(s, floatInput(), &oursToHalf); });
+    ZIRBench::add("h2f", Side::Ours, kCount,
+                  [](benchmark::State& s) { timeLoop(s, halfInput(), &oursToFloat); });
 #ifdef ZIR_BENCH_HAVE_IMATH
-    ZIRBench::add("f2h", Side::Peer, kCount, [](benchmark::State& s) { timeLoop(s, floatInput(), &imathToHalf); });
-    ZIRBench::add("h2f", Side::Peer, kCount, [](benchmark::State& s) { timeLoop(s, halfInput(), &imathToFloat); });
+    ZIRBench::add("f2h", Side::Peer, kCount,
+                  [](benchmark::State& s) { timeLoop(s, floatInput(), &imathToHalf); });
+    ZIRBench::add("h2f", Side::Peer, kCount,
+                  [](benchmark::State& s) { timeLoop(s, halfInput(), &imathToFloat); });
 #else
     ZIRBench::check("f2h", true, "no peer in this build");
     ZIRBench::check("h2f", true, "no peer in this build");

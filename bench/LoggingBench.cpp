@@ -34,7 +34,8 @@ using ZIRBench::Side;
 constexpr long kLines = 1000000;
 constexpr long kCheckLines = 20000;
 // 80 characters.
-constexpr std::string_view kText = "frame 000042 tile (17, 42): 4096 pixels resampled, 3 passes, cache hits 0.913 ok";
+constexpr std::string_view kText =
+    "frame 000042 tile (17, 42): 4096 pixels resampled, 3 passes, cache hits 0.913 ok";
 
 const LogManager::LogIndex kWriteLog = {0, "ZIRBENCH"};
 const LogManager::LogIndex kOffLog = {1, "ZIRBENCHOFF"};
@@ -52,8 +53,12 @@ std::string directory() {
     return d;
 }
 
-std::string oursPath() { return directory() + "/ours.log"; }
-std::string peerPath() { return directory() + "/spdlog.log"; }
+std::string oursPath() {
+    return directory() + "/ours.log";
+}
+std::string peerPath() {
+    return directory() + "/spdlog.log";
+}
 
 // ---- ours: isEnabled, getLogStream, a locker, the line -----------------------------------------
 
@@ -112,7 +117,7 @@ double peerRun(long lines, int threads) {
 
 struct FileShape {
     long lines = 0;
-    long wellFormed = 0;               // thread id, "YYYY/MM/DD hh:mm:ss", two spaces, the text
+    long wellFormed = 0; // thread id, "YYYY/MM/DD hh:mm:ss", two spaces, the text
     std::map<std::string, long> perThread;
 };
 
@@ -133,10 +138,10 @@ FileShape shapeOf(const std::string& path) {
         if (space == std::string::npos || space == 0)
             continue;
         const std::size_t d = space + 1;
-        const bool date = digitsAt(line, d, 4) && line[d + 4] == '/' && digitsAt(line, d + 5, 2) && line[d + 7] == '/' &&
-                          digitsAt(line, d + 8, 2) && line[d + 10] == ' ' && digitsAt(line, d + 11, 2) &&
-                          line[d + 13] == ':' && digitsAt(line, d + 14, 2) && line[d + 16] == ':' &&
-                          digitsAt(line, d + 17, 2);
+        const bool date = digitsAt(line, d, 4) && line[d + 4] == '/' && digitsAt(line, d + 5, 2) &&
+                          line[d + 7] == '/' && digitsAt(line, d + 8, 2) && line[d + 10] == ' ' &&
+                          digitsAt(line, d + 11, 2) && line[d + 13] == ':' && digitsAt(line, d + 14, 2) &&
+                          line[d + 16] == ':' && digitsAt(line, d + 17, 2);
         if (date && line.compare(d + 19, std::string::npos, "  " + std::string(kText)) == 0) {
             ++shape.wellFormed;
             ++shape.perThread[line.substr(0, space)];
@@ -152,8 +157,9 @@ void checkWrites(const char* row, int threads) {
               static_cast<int>(ours.perThread.size()) == threads;
     for (const auto& t : ours.perThread)
         ok = ok && t.second == kCheckLines / threads;
-    std::string detail = ZIRBench::format("ours: %ld of %ld lines of thread, date and time, two blanks, text; threads seen: %zu",
-                                          ours.wellFormed, kCheckLines, ours.perThread.size());
+    std::string detail = ZIRBench::format(
+        "ours: %ld of %ld lines of thread, date and time, two blanks, text; threads seen: %zu",
+        ours.wellFormed, kCheckLines, ours.perThread.size());
 #ifdef ZIR_BENCH_HAVE_SPDLOG
     peerRun(kCheckLines, threads);
     const FileShape peer = shapeOf(peerPath());
@@ -161,8 +167,8 @@ void checkWrites(const char* row, int threads) {
                   static_cast<int>(peer.perThread.size()) == threads;
     for (const auto& t : peer.perThread)
         peerOk = peerOk && t.second == kCheckLines / threads;
-    detail += ZIRBench::format(", spdlog: the same for %ld of %ld lines, threads seen: %zu", peer.wellFormed, kCheckLines,
-                               peer.perThread.size());
+    detail += ZIRBench::format(", spdlog: the same for %ld of %ld lines, threads seen: %zu", peer.wellFormed,
+                               kCheckLines, peer.perThread.size());
     ok = ok && peerOk;
 #endif
     ZIRBench::check(row, ok, detail);
@@ -217,15 +223,23 @@ void timePeerQuery(benchmark::State& state, bool on) {
 #endif
 
 void addWriteRow(const char* row, int threads) {
-    ZIRBench::add(row, Side::Ours, kLines, [threads](benchmark::State& s) {
-        for (auto _ : s)
-            s.SetIterationTime(oursRun(kLines, threads));
-    }, 0, ZIRBench::Timing::Manual)->Iterations(1);
+    ZIRBench::add(
+        row, Side::Ours, kLines,
+        [threads](benchmark::State& s) {
+            for (auto _ : s)
+                s.SetIterationTime(oursRun(kLines, threads));
+        },
+        0, ZIRBench::Timing::Manual)
+        ->Iterations(1);
 #ifdef ZIR_BENCH_HAVE_SPDLOG
-    ZIRBench::add(row, Side::Peer, kLines, [threads](benchmark::State& s) {
-        for (auto _ : s)
-            s.SetIterationTime(peerRun(kLines, threads));
-    }, 0, ZIRBench::Timing::Manual)->Iterations(1);
+    ZIRBench::add(
+        row, Side::Peer, kLines,
+        [threads](benchmark::State& s) {
+            for (auto _ : s)
+                s.SetIterationTime(peerRun(kLines, threads));
+        },
+        0, ZIRBench::Timing::Manual)
+        ->Iterations(1);
 #endif
 }
 
@@ -240,10 +254,16 @@ void registerRows() {
 #else
     ZIRBench::dropped("Logging against spdlog", "spdlog was not found at configure time");
 #endif
-    ZIRBench::defineRow("lines-1", {"1M lines of 80 characters, threadid;datetime, file target, 1 thread (per line)", peer, goal, 0.0, false, "lines"});
-    ZIRBench::defineRow("lines-4", {"1M lines of 80 characters, threadid;datetime, file target, 4 threads (per line)", peer, goal, 0.0, false, "lines"});
-    ZIRBench::defineRow("query-off", {"LogManager::isEnabled(log), configured log that is off (per call)", queryPeer, 0.0, 0.0, false});
-    ZIRBench::defineRow("query-on", {"LogManager::isEnabled(log), configured log that is on (per call)", queryPeer, 0.0, 0.0, false});
+    ZIRBench::defineRow("lines-1",
+                        {"1M lines of 80 characters, threadid;datetime, file target, 1 thread (per line)",
+                         peer, goal, 0.0, false, "lines"});
+    ZIRBench::defineRow("lines-4",
+                        {"1M lines of 80 characters, threadid;datetime, file target, 4 threads (per line)",
+                         peer, goal, 0.0, false, "lines"});
+    ZIRBench::defineRow("query-off", {"LogManager::isEnabled(log), configured log that is off (per call)",
+                                      queryPeer, 0.0, 0.0, false});
+    ZIRBench::defineRow("query-on", {"LogManager::isEnabled(log), configured log that is on (per call)",
+                                     queryPeer, 0.0, 0.0, false});
     addWriteRow("lines-1", 1);
     addWriteRow("lines-4", 4);
     ZIRBench::add("query-off", Side::Ours, kQueries, [](benchmark::State& s) { timeQuery(s, kOffLog); });

@@ -21,8 +21,7 @@ using ZIRBench::Side;
 
 constexpr int kVectorLength = 1000;
 
-template <class Vector>
-long pushWorkload() {
+template <class Vector> long pushWorkload() {
     Vector v;
     for (int i = 0; i < kVectorLength; ++i)
         v.push_back(i * 3);
@@ -30,8 +29,7 @@ long pushWorkload() {
     return static_cast<long>(v.size()) + v[kVectorLength / 2];
 }
 
-template <class Vector>
-const Vector& copySource() {
+template <class Vector> const Vector& copySource() {
     static const Vector v = [] {
         Vector result;
         for (int i = 0; i < kVectorLength; ++i)
@@ -41,21 +39,18 @@ const Vector& copySource() {
     return v;
 }
 
-template <class Vector>
-long copyWorkload() {
+template <class Vector> long copyWorkload() {
     Vector copy(copySource<Vector>());
     benchmark::DoNotOptimize(copy.data());
     return static_cast<long>(copy.size()) + copy[kVectorLength / 2];
 }
 
-template <class Vector>
-void timePush(benchmark::State& state) {
+template <class Vector> void timePush(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(pushWorkload<Vector>());
 }
 
-template <class Vector>
-void timeCopy(benchmark::State& state) {
+template <class Vector> void timeCopy(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(copyWorkload<Vector>());
 }
@@ -82,8 +77,7 @@ const std::vector<std::string>& words() {
 }
 
 // The words in the string type under test, made once, outside the timing.
-template <class String>
-const std::vector<String>& wordsAs() {
+template <class String> const std::vector<String>& wordsAs() {
     static const std::vector<String> w = [] {
         std::vector<String> result;
         for (const std::string& s : words())
@@ -95,8 +89,7 @@ const std::vector<String>& wordsAs() {
 
 // Per word: "item " + word + ": " + next word (one or two allocations as the text grows), a
 // copy, an append of the copy's head, and a comparison.
-template <class String>
-std::size_t stringWorkload() {
+template <class String> std::size_t stringWorkload() {
     const std::vector<String>& w = wordsAs<String>();
     std::size_t total = 0;
     for (std::size_t i = 0; i < w.size(); ++i) {
@@ -111,8 +104,7 @@ std::size_t stringWorkload() {
     return total;
 }
 
-template <class String>
-void timeString(benchmark::State& state) {
+template <class String> void timeString(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(stringWorkload<String>());
 }
@@ -122,7 +114,9 @@ void timeString(benchmark::State& state) {
 constexpr int kBlocks = 64;
 constexpr int kAlignment = 64;
 
-std::size_t blockSize(int i) { return static_cast<std::size_t>(16 << (i % 9)); } // 16 .. 4096
+std::size_t blockSize(int i) {
+    return static_cast<std::size_t>(16 << (i % 9));
+} // 16 .. 4096
 
 void oursAligned(void** blocks) {
     for (int i = 0; i < kBlocks; ++i)
@@ -189,19 +183,22 @@ void checkRows() {
                 for (int i = 0; i < kBlocks; ++i)
                     std::free(b[i]);
             });
-        ZIRBench::check("aligned", ours && peer, "every block of both sides on a 64-byte boundary and writable");
+        ZIRBench::check("aligned", ours && peer,
+                        "every block of both sides on a 64-byte boundary and writable");
     }
 }
 
 void registerRows() {
-    ZIRBench::defineRow("vector-push", {"std::vector of int on ZIRAllocator: 1,000 push_backs from empty (per element)",
-                                        "std::allocator", 0.95, 0.0, false});
+    ZIRBench::defineRow("vector-push",
+                        {"std::vector of int on ZIRAllocator: 1,000 push_backs from empty (per element)",
+                         "std::allocator", 0.95, 0.0, false});
     ZIRBench::defineRow("vector-copy", {"std::vector of int on ZIRAllocator: copy of 1,000 (per element)",
                                         "std::allocator", 0.95, 0.0, false});
     ZIRBench::defineRow("string", {"ZIR::String: compose, copy, append, compare 64 texts (per text)",
                                    "std::string", 0.95, 0.0, false});
-    ZIRBench::defineRow("aligned", {"newAlignedMemory + deleteAlignedMemory, alignment 64, 16 B-4 KiB (per block)",
-                                    "posix_memalign + free", 1.0, 0.0, false});
+    ZIRBench::defineRow("aligned",
+                        {"newAlignedMemory + deleteAlignedMemory, alignment 64, 16 B-4 KiB (per block)",
+                         "posix_memalign + free", 1.0, 0.0, false});
     ZIRBench::add("vector-push", Side::Ours, kVectorLength, &timePush<OurVector>);
     ZIRBench::add("vector-push", Side::Peer, kVectorLength, &timePush<StdVector>);
     ZIRBench::add("vector-copy", Side::Ours, kVectorLength, &timeCopy<OurVector>);

@@ -32,7 +32,8 @@ constexpr std::size_t kStreamed = 4u << 20; // 64 MiB: every pass goes to memory
 
 // An array of float4 on a 64-byte boundary.
 struct Run {
-    explicit Run(std::size_t n) : count(n), data(static_cast<float4*>(std::aligned_alloc(64, n * sizeof(float4)))) {
+    explicit Run(std::size_t n)
+        : count(n), data(static_cast<float4*>(std::aligned_alloc(64, n * sizeof(float4)))) {
         if (data == nullptr)
             std::abort();
     }
@@ -61,9 +62,12 @@ void fill(const Run& run, std::uint64_t seed) {
 float4x4 rotation() {
     const double a = 0.3, b = 1.1, c = -0.7;
     float4x4 r1, r2, r3;
-    r1(0, 0) = float(std::cos(a)), r1(0, 1) = float(-std::sin(a)), r1(1, 0) = float(std::sin(a)), r1(1, 1) = float(std::cos(a));
-    r2(2, 2) = float(std::cos(b)), r2(2, 3) = float(-std::sin(b)), r2(3, 2) = float(std::sin(b)), r2(3, 3) = float(std::cos(b));
-    r3(0, 0) = float(std::cos(c)), r3(0, 2) = float(-std::sin(c)), r3(2, 0) = float(std::sin(c)), r3(2, 2) = float(std::cos(c));
+    r1(0, 0) = float(std::cos(a)), r1(0, 1) = float(-std::sin(a)), r1(1, 0) = float(std::sin(a)),
+          r1(1, 1) = float(std::cos(a));
+    r2(2, 2) = float(std::cos(b)), r2(2, 3) = float(-std::sin(b)), r2(3, 2) = float(std::sin(b)),
+          r2(3, 3) = float(std::cos(b));
+    r3(0, 0) = float(std::cos(c)), r3(0, 2) = float(-std::sin(c)), r3(2, 0) = float(std::sin(c)),
+          r3(2, 2) = float(std::cos(c));
     return r1 * r2 * r3;
 }
 
@@ -124,8 +128,8 @@ void checkTransform(const char* row, std::size_t n) {
         const float4& v = input.data[k];
         for (std::size_t i = 0; i < 4; ++i) {
             const float bound = 2.0f * std::numeric_limits<float>::epsilon() *
-                                (std::fabs(m(i, 0) * v.x) + std::fabs(m(i, 1) * v.y) + std::fabs(m(i, 2) * v.z) +
-                                 std::fabs(m(i, 3) * v.w));
+                                (std::fabs(m(i, 0) * v.x) + std::fabs(m(i, 1) * v.y) +
+                                 std::fabs(m(i, 2) * v.z) + std::fabs(m(i, 3) * v.w));
             const float d = std::fabs(scalar.data[k][i] - sse.data[k][i]);
             outside += !(d <= bound);
             equal += scalar.data[k][i] == sse.data[k][i];
@@ -145,11 +149,11 @@ void checkTransform(const char* row, std::size_t n) {
             notPaired += bitsOf(paired(input.data[k], i)) != bitsOf(sse.data[k][i]);
             notPaired += bitsOf(paired(shiftedInput.data[k + 1], i)) != bitsOf(shifted.data[k + 1][i]);
         }
-    std::string detail = ZIRBench::format("TransformSSE bit-equal to the paired sum in %zu of %zu components and "
-                                          "within 2 eps of the term magnitudes of Transform in all (%zu bit-equal "
-                                          "to Transform)%s",
-                                          8 * n - notPaired, 8 * n, equal,
-                                          outside ? ZIRBench::format(", %zu OUTSIDE", outside).c_str() : "");
+    std::string detail = ZIRBench::format(
+        "TransformSSE bit-equal to the paired sum in %zu of %zu components and "
+        "within 2 eps of the term magnitudes of Transform in all (%zu bit-equal "
+        "to Transform)%s",
+        8 * n - notPaired, 8 * n, equal, outside ? ZIRBench::format(", %zu OUTSIDE", outside).c_str() : "");
     bool ok = outside == 0 && notPaired == 0;
 #ifdef ZIR_BENCH_HAVE_EIGEN
     EigenVectors e = eigenCopy(input);
@@ -183,10 +187,12 @@ void checkNormalize() {
                 worstFast = std::max(worstFast, std::fabs((fast.data[k][i] - ref) / ref));
         }
     ZIRBench::check("normalize", worst <= 4,
-                    ZIRBench::format("NormalizeSSE within %lld ulp of Normalize (paired sum; 4 allowed)", static_cast<long long>(worst)));
-    ZIRBench::check("normalize-fast", worstFast <= 1.5 * std::ldexp(1.0, -12) + 1e-6,
-                    ZIRBench::format("NormalizeFastSSE within %.2g relative of Normalize (estimate: 1.5*2^-12 = %.2g)",
-                                     worstFast, 1.5 * std::ldexp(1.0, -12)));
+                    ZIRBench::format("NormalizeSSE within %lld ulp of Normalize (paired sum; 4 allowed)",
+                                     static_cast<long long>(worst)));
+    ZIRBench::check(
+        "normalize-fast", worstFast <= 1.5 * std::ldexp(1.0, -12) + 1e-6,
+        ZIRBench::format("NormalizeFastSSE within %.2g relative of Normalize (estimate: 1.5*2^-12 = %.2g)",
+                         worstFast, 1.5 * std::ldexp(1.0, -12)));
 }
 
 void checkHomogenize() {
@@ -199,15 +205,15 @@ void checkHomogenize() {
     for (std::size_t k = 0; k < kResident; ++k)
         for (std::size_t i = 0; i < 4; ++i)
             worst = std::max(worst, ulps(scalar.data[k][i], sse.data[k][i]));
-    ZIRBench::check("homogenize", worst <= 2,
-                    ZIRBench::format("HomogenizeSSE within %lld ulp of Homogenize (reciprocal times; 2 allowed)",
-                                     static_cast<long long>(worst)));
+    ZIRBench::check(
+        "homogenize", worst <= 2,
+        ZIRBench::format("HomogenizeSSE within %lld ulp of Homogenize (reciprocal times; 2 allowed)",
+                         static_cast<long long>(worst)));
 }
 
 // ---- timing ------------------------------------------------------------------------------------
 
-template <class Body>
-void timeRun(benchmark::State& state, std::size_t n, std::uint64_t seed, Body body) {
+template <class Body> void timeRun(benchmark::State& state, std::size_t n, std::uint64_t seed, Body body) {
     Run run(n);
     fill(run, seed);
     for (auto _ : state) {
@@ -220,35 +226,47 @@ void timeRun(benchmark::State& state, std::size_t n, std::uint64_t seed, Body bo
 void addTransformRow(const char* row, std::size_t n, bool streamed) {
     const std::int64_t bytes = streamed ? static_cast<std::int64_t>(2 * n * sizeof(float4)) : 0;
     const float4x4 m = rotation();
-    ZIRBench::add(row, Side::Ours, static_cast<std::int64_t>(n), [n, m](benchmark::State& s) {
-        timeRun(s, n, 0x5eed0204, [&m](const Run& r) { ZIR::TransformSSE(m, r.begin(), r.end()); });
-    }, bytes);
-    ZIRBench::add(row, Side::Scalar, static_cast<std::int64_t>(n), [n, m](benchmark::State& s) {
-        timeRun(s, n, 0x5eed0204, [&m](const Run& r) { ZIR::Transform(m, r.begin(), r.end()); });
-    }, bytes);
+    ZIRBench::add(
+        row, Side::Ours, static_cast<std::int64_t>(n),
+        [n, m](benchmark::State& s) {
+            timeRun(s, n, 0x5eed0204, [&m](const Run& r) { ZIR::TransformSSE(m, r.begin(), r.end()); });
+        },
+        bytes);
+    ZIRBench::add(
+        row, Side::Scalar, static_cast<std::int64_t>(n),
+        [n, m](benchmark::State& s) {
+            timeRun(s, n, 0x5eed0204, [&m](const Run& r) { ZIR::Transform(m, r.begin(), r.end()); });
+        },
+        bytes);
 #ifdef ZIR_BENCH_HAVE_EIGEN
-    ZIRBench::add(row, Side::Peer, static_cast<std::int64_t>(n), [n, m](benchmark::State& s) {
-        Run run(n);
-        fill(run, 0x5eed0204);
-        EigenVectors v = eigenCopy(run);
-        const Eigen::Matrix4f e = eigenMatrix(m);
-        for (auto _ : s) {
-            eigenTransform(e, v);
-            benchmark::ClobberMemory();
-        }
-        benchmark::DoNotOptimize(v.data());
-    }, bytes);
-#endif
-    if (streamed)
-        ZIRBench::add(row, Side::Limit, static_cast<std::int64_t>(n), [n](benchmark::State& s) {
-            Run from(n), to(n);
-            fill(from, 0x5eed0204);
-            fill(to, 0x5eed0205);
+    ZIRBench::add(
+        row, Side::Peer, static_cast<std::int64_t>(n),
+        [n, m](benchmark::State& s) {
+            Run run(n);
+            fill(run, 0x5eed0204);
+            EigenVectors v = eigenCopy(run);
+            const Eigen::Matrix4f e = eigenMatrix(m);
             for (auto _ : s) {
-                std::memcpy(to.data, from.data, n * sizeof(float4));
+                eigenTransform(e, v);
                 benchmark::ClobberMemory();
             }
-        }, bytes);
+            benchmark::DoNotOptimize(v.data());
+        },
+        bytes);
+#endif
+    if (streamed)
+        ZIRBench::add(
+            row, Side::Limit, static_cast<std::int64_t>(n),
+            [n](benchmark::State& s) {
+                Run from(n), to(n);
+                fill(from, 0x5eed0204);
+                fill(to, 0x5eed0205);
+                for (auto _ : s) {
+                    std::memcpy(to.data, from.data, n * sizeof(float4));
+                    benchmark::ClobberMemory();
+                }
+            },
+            bytes);
 }
 
 void registerRows() {
@@ -260,10 +278,13 @@ void registerRows() {
 #else
     ZIRBench::dropped("TransformSSE against Eigen", "Eigen was not found at configure time");
 #endif
-    ZIRBench::defineRow("transform-4k", {"TransformSSE, 4,096 aligned float4 (cache-resident)", peer, peerGoal, 2.0, false});
-    ZIRBench::defineRow("transform-4m", {"TransformSSE, 4M aligned float4 (memory-bound)", peer, peerGoal, 2.0, true});
+    ZIRBench::defineRow("transform-4k",
+                        {"TransformSSE, 4,096 aligned float4 (cache-resident)", peer, peerGoal, 2.0, false});
+    ZIRBench::defineRow("transform-4m",
+                        {"TransformSSE, 4M aligned float4 (memory-bound)", peer, peerGoal, 2.0, true});
     ZIRBench::defineRow("normalize", {"NormalizeSSE, 4,096 aligned float4", "", 0.0, 2.0, false});
-    ZIRBench::defineRow("normalize-fast", {"NormalizeFastSSE, 4,096 aligned float4 (vs scalar Normalize)", "", 0.0, 0.0, false});
+    ZIRBench::defineRow("normalize-fast", {"NormalizeFastSSE, 4,096 aligned float4 (vs scalar Normalize)", "",
+                                           0.0, 0.0, false});
     ZIRBench::defineRow("homogenize", {"HomogenizeSSE, 4,096 aligned float4", "", 0.0, 2.0, false});
 
     addTransformRow("transform-4k", kResident, false);

@@ -15,10 +15,14 @@ namespace {
 
 const char* sideName(Side side) {
     switch (side) {
-    case Side::Ours: return "ours";
-    case Side::Peer: return "peer";
-    case Side::Scalar: return "scalar";
-    case Side::Limit: return "limit";
+    case Side::Ours:
+        return "ours";
+    case Side::Peer:
+        return "peer";
+    case Side::Scalar:
+        return "scalar";
+    case Side::Limit:
+        return "limit";
     }
     return "?";
 }
@@ -70,7 +74,8 @@ public:
             auto it = registry().measured.find(run.run_name.function_name);
             if (it == registry().measured.end())
                 continue;
-            const double nsPerIteration = run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
+            const double nsPerIteration =
+                run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
             it->second.nsPerItem.push_back(nsPerIteration / static_cast<double>(it->second.items));
         }
         ConsoleReporter::ReportRuns(runs);
@@ -148,9 +153,9 @@ void printRows(std::ostream& out) {
         }
         for (const std::string& n : r.notes)
             notes += (notes.empty() ? "" : "; ") + n;
-        out << "| " << r.spec.operation << " | " << nsText(ours) << " | " << r.spec.peer << " | " << nsText(peer)
-            << " | " << ratioText(peer / ours, r.spec.peerGoal) << " | " << ratioText(scalar / ours, r.spec.scalarGoal)
-            << " | " << check << " | " << notes << " |\n";
+        out << "| " << r.spec.operation << " | " << nsText(ours) << " | " << r.spec.peer << " | "
+            << nsText(peer) << " | " << ratioText(peer / ours, r.spec.peerGoal) << " | "
+            << ratioText(scalar / ours, r.spec.scalarGoal) << " | " << check << " | " << notes << " |\n";
     }
     for (const auto& d : reg.dropped)
         out << "| " << d.first << " | | | | | | dropped | " << d.second << " |\n";
@@ -158,10 +163,13 @@ void printRows(std::ostream& out) {
 
 } // namespace
 
-void defineRow(const std::string& id, const RowSpec& spec) { row(id).spec = spec; }
+void defineRow(const std::string& id, const RowSpec& spec) {
+    row(id).spec = spec;
+}
 
 benchmark::internal::Benchmark* add(const std::string& id, Side side, std::int64_t items,
-                                    std::function<void(benchmark::State&)> body, std::int64_t bytes, Timing timing) {
+                                    std::function<void(benchmark::State&)> body, std::int64_t bytes,
+                                    Timing timing) {
     const std::string name = id + " [" + sideName(side) + "]";
     row(id).benchmarks[side] = name;
     Measured& m = registry().measured[name];
@@ -183,11 +191,14 @@ void check(const std::string& id, bool ok, const std::string& detail) {
     r.checks.push_back(detail);
     if (!ok) {
         r.failed = true;
-        std::fprintf(stderr, "\n*** MISMATCH in row \"%s\": %s ***\n\n", r.spec.operation.c_str(), detail.c_str());
+        std::fprintf(stderr, "\n*** MISMATCH in row \"%s\": %s ***\n\n", r.spec.operation.c_str(),
+                     detail.c_str());
     }
 }
 
-void note(const std::string& id, const std::string& text) { row(id).notes.push_back(text); }
+void note(const std::string& id, const std::string& text) {
+    row(id).notes.push_back(text);
+}
 
 void dropped(const std::string& operation, const std::string& reason) {
     registry().dropped.emplace_back(operation, reason);
@@ -221,7 +232,8 @@ int runMain(int argc, char** argv) {
     benchmark::Shutdown();
 
     if (!rowsOnly)
-        std::cout << "\n| Operation | Ours ns/item | Peer | Peer ns/item | Peer/ours | Scalar/ours | Check | Note |\n"
+        std::cout << "\n| Operation | Ours ns/item | Peer | Peer ns/item | Peer/ours | Scalar/ours | Check | "
+                     "Note |\n"
                      "|---|---|---|---|---|---|---|---|\n";
     printRows(std::cout);
     std::cout.flush();

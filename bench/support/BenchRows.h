@@ -26,8 +26,8 @@ struct RowSpec {
     RowSpec() = default;
     RowSpec(std::string operation_, std::string peer_ = "", double peerGoal_ = 0.0, double scalarGoal_ = 0.0,
             bool bytesPerSecond_ = false, std::string perSecond_ = "")
-        : operation(std::move(operation_)), peer(std::move(peer_)), peerGoal(peerGoal_), scalarGoal(scalarGoal_),
-          bytesPerSecond(bytesPerSecond_), perSecond(std::move(perSecond_)) {}
+        : operation(std::move(operation_)), peer(std::move(peer_)), peerGoal(peerGoal_),
+          scalarGoal(scalarGoal_), bytesPerSecond(bytesPerSecond_), perSecond(std::move(perSecond_)) {}
 
     std::string operation;       // the text of the table's first column
     std::string peer;            // the peer's name; empty when the row has none

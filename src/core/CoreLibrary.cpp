@@ -28,9 +28,13 @@ void Library::terminate() {
     bInitialized_ = false;
 }
 
-bool Library::isInitialized() { return bInitialized_; }
+bool Library::isInitialized() {
+    return bInitialized_;
+}
 
-AutoInitializer::AutoInitializer() : bOwnsInitialization_(true) { Library::initialize(); }
+AutoInitializer::AutoInitializer() : bOwnsInitialization_(true) {
+    Library::initialize();
+}
 
 AutoInitializer::~AutoInitializer() {
     if (!bOwnsInitialization_)
@@ -41,7 +45,9 @@ AutoInitializer::~AutoInitializer() {
     }
 }
 
-void AutoInitializer::release() { bOwnsInitialization_ = false; }
+void AutoInitializer::release() {
+    bOwnsInitialization_ = false;
+}
 
 } // namespace Core
 

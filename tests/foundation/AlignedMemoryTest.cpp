@@ -98,9 +98,17 @@ TEST_F(AlignedMemory, BadArguments) {
 TEST(Boundary, IncrementToBoundary) {
     const struct {
         int value, boundary, expected;
-    } rows[] = {{13, 4, 16}, {16, 4, 16}, {0, 4, 0},  {-1, 4, 4},   {-5, 4, 0},
-                {-4, 4, -4}, {7, 1, 7},   {5, 3, 6},  {INT_MAX - 2, 3, INT_MAX - 1},
-                {-1, INT_MAX, INT_MAX}, {INT_MIN, INT_MAX, 0}};
+    } rows[] = {{13, 4, 16},
+                {16, 4, 16},
+                {0, 4, 0},
+                {-1, 4, 4},
+                {-5, 4, 0},
+                {-4, 4, -4},
+                {7, 1, 7},
+                {5, 3, 6},
+                {INT_MAX - 2, 3, INT_MAX - 1},
+                {-1, INT_MAX, INT_MAX},
+                {INT_MIN, INT_MAX, 0}};
     for (const auto& r : rows)
         EXPECT_EQ(incrementToBoundary(r.value, r.boundary), r.expected) << r.value << " " << r.boundary;
     EXPECT_THROW(incrementToBoundary(5, 0), InternalException);
@@ -112,7 +120,8 @@ TEST(Boundary, IncrementToBoundaryPtr) {
     EXPECT_EQ(incrementToBoundaryPtr(24, 8), 24u);
     EXPECT_EQ(incrementToBoundaryPtr(0, 8), 0u);
     EXPECT_EQ(incrementToBoundaryPtr(SIZE_MAX, 8), 0u); // unsigned wrap-around
-    EXPECT_EQ(incrementToBoundaryPtr(10, -8), SIZE_MAX - 7); // a negative boundary acts as a huge unsigned one
+    EXPECT_EQ(incrementToBoundaryPtr(10, -8),
+              SIZE_MAX - 7); // a negative boundary acts as a huge unsigned one
     EXPECT_THROW(incrementToBoundaryPtr(5, 0), InternalException);
 }
 

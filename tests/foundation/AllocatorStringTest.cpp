@@ -126,6 +126,7 @@ TEST(SharedPtr, FailedCountRecordReleasesTheObject) {
     ZIRTest::Counters& c = ZIRTest::counters();
     String* object = ZIR_NEW String("short");
     c.failAllocation(1); // the count record
-    EXPECT_THROW((boost::shared_ptr<String>(object, ZIRDeleter<String>(), ZIRAllocator<String>())), std::bad_alloc);
+    EXPECT_THROW((boost::shared_ptr<String>(object, ZIRDeleter<String>(), ZIRAllocator<String>())),
+                 std::bad_alloc);
     EXPECT_EQ(c.outstanding(), 0);
 }

@@ -33,7 +33,9 @@ struct Row {
     const char* text;
 };
 
-std::shared_ptr<ExceptionBase> owned(ExceptionBase* e) { return std::shared_ptr<ExceptionBase>(e); }
+std::shared_ptr<ExceptionBase> owned(ExceptionBase* e) {
+    return std::shared_ptr<ExceptionBase>(e);
+}
 
 } // namespace
 
@@ -52,14 +54,17 @@ TEST(Exceptions, WhatTextsAndPrintedForms) {
          "ZIR Internal exception src/some/File.cpp:-3 (width > 0)"},
         {"parameter", owned(new ParameterException()), "ZIR Parameter exception",
          "ZIR Parameter exception Undefined:0 (Undefined)"},
-        {"resource", owned(new ResourceException()), "ZIR Resource Exception", "ZIR Resource Exception: :0: "},
+        {"resource", owned(new ResourceException()), "ZIR Resource Exception",
+         "ZIR Resource Exception: :0: "},
         {"resource texts", owned(new ResourceException(file, 18446744073709551615ull, message)),
-         "ZIR Resource Exception", "ZIR Resource Exception: src/some/File.cpp:18446744073709551615: width > 0"},
+         "ZIR Resource Exception",
+         "ZIR Resource Exception: src/some/File.cpp:18446744073709551615: width > 0"},
         {"resource nulls", owned(new ResourceException(nullptr, 7, nullptr)), "ZIR Resource Exception",
          "ZIR Resource Exception: :7: "},
         {"cpu", owned(new CPURuntimeException(CPURuntimeException::ExceptionCondition(42))),
          "CPU per-frame or per-pixel execution failure", "CPU per-frame or per-pixel execution failure"},
-        {"shared", owned(new SharedException(boost::shared_ptr<std::exception>(new std::runtime_error("disk")))),
+        {"shared",
+         owned(new SharedException(boost::shared_ptr<std::exception>(new std::runtime_error("disk")))),
          "disk", "disk"},
         {"shared empty", owned(new SharedException(boost::shared_ptr<std::exception>())), "ZIR exception",
          "ZIR exception"},
@@ -133,7 +138,7 @@ TEST(Exceptions, SharedExceptionSharesOwnership) {
         EXPECT_EQ(p.use_count(), 3);
         const SharedException& self = a;
         a = self; // self-assignment
-        a = b; // same ownership record
+        a = b;    // same ownership record
         EXPECT_EQ(p.use_count(), 3);
 
         SharedException other(boost::shared_ptr<std::exception>(new Tracked("second")));

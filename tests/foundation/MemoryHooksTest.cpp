@@ -12,8 +12,8 @@
 
 #include <cstring>
 #include <map>
-#include <set>
 #include <new>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,18 +31,26 @@ std::string installerFailure(void (*install)()) {
     return "no exception";
 }
 
-void* otherAllocate(std::size_t, MemoryType, const char*, int) { return nullptr; }
+void* otherAllocate(std::size_t, MemoryType, const char*, int) {
+    return nullptr;
+}
 void otherDeallocate(void*, MemoryType, const char*, int) {}
-void* execAllocate(std::size_t, const char*, int) { return nullptr; }
+void* execAllocate(std::size_t, const char*, int) {
+    return nullptr;
+}
 void execDeallocate(void*, const char*, int) {}
-bool checkNothing(const void*, std::size_t) { return false; }
+bool checkNothing(const void*, std::size_t) {
+    return false;
+}
 
 MemoryType lastType;
 void* typeRecordingAllocate(std::size_t size, MemoryType type, const char*, int) {
     lastType = type;
     return ::operator new(size);
 }
-void plainDeallocate(void* p, MemoryType, const char*, int) { ::operator delete(p); }
+void plainDeallocate(void* p, MemoryType, const char*, int) {
+    ::operator delete(p);
+}
 
 } // namespace
 
@@ -59,7 +67,8 @@ TEST(MemoryHooks, InstallersRefuseASecondPairAndAnInitializedLibrary) {
               "ZIR_private::executableAllocationFunction == NULL");
 
     Core::Library::initialize();
-    EXPECT_EQ(installerFailure([] { setMemoryCheckFunction(&checkNothing); }), "!Core::Library::isInitialized()");
+    EXPECT_EQ(installerFailure([] { setMemoryCheckFunction(&checkNothing); }),
+              "!Core::Library::isInitialized()");
     EXPECT_EQ(ZIR_private::memoryCheckFunction, nullptr);
     Core::Library::terminate();
 
@@ -108,7 +117,9 @@ TEST(MemoryHooks, DefaultPathsWithoutHooks) {
 }
 
 namespace {
-void* nullAllocate(std::size_t, MemoryType, const char*, int) { return nullptr; }
+void* nullAllocate(std::size_t, MemoryType, const char*, int) {
+    return nullptr;
+}
 } // namespace
 
 TEST(MemoryHooks, NullFromTheHookIsReportedAsBadAlloc) {
@@ -142,7 +153,8 @@ TEST(MemoryHooks, EveryBlockReachesTheHooksAndComesBack) {
         StringVector strings(convertString(std::vector<std::string>{"one", "two", std::string(40, 'y')}));
         std::map<int, String, std::less<int>, ZIRAllocator<std::pair<const int, String>>> table;
         table[1] = text;
-        boost::shared_ptr<String> sharedString(ZIR_NEW String(text), ZIRDeleter<String>(), ZIRAllocator<String>());
+        boost::shared_ptr<String> sharedString(ZIR_NEW String(text), ZIRDeleter<String>(),
+                                               ZIRAllocator<String>());
         void* aligned = ZIR_private::newAlignedMemory(eMemoryTypeArray, 100, 64);
         ZIR_private::deleteAlignedMemory(eMemoryTypeArray, aligned);
     }

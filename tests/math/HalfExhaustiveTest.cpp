@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-using ZIR::half;
 using HalfReference::floatBits;
 using HalfReference::floatFromBits;
+using ZIR::half;
 
 namespace {
 
@@ -70,7 +70,8 @@ TEST(HalfExhaustiveTest, RoundEveryPatternAndPrecision) {
             const std::uint16_t got = fromBits(static_cast<std::uint16_t>(h)).round(n).bits();
             const std::uint16_t want = HalfReference::round(static_cast<std::uint16_t>(h), n);
             if (got != want) {
-                bad.add(hex(h) + ".round(" + std::to_string(n) + ") -> " + hex(got) + ", expected " + hex(want));
+                bad.add(hex(h) + ".round(" + std::to_string(n) + ") -> " + hex(got) + ", expected " +
+                        hex(want));
             }
         }
     }
@@ -78,8 +79,8 @@ TEST(HalfExhaustiveTest, RoundEveryPatternAndPrecision) {
 }
 
 // Converts every float pattern of [first, last) taken at the given stride and compares it with the
-// references (the midpoint walk for numbers, the direct rule for NaNs). The overflow condition is checked over the whole range: raised exactly when the range
-// holds a float that overflows.
+// references (the midpoint walk for numbers, the direct rule for NaNs). The overflow condition is checked
+// over the whole range: raised exactly when the range holds a float that overflows.
 void checkFloatRange(std::uint64_t first, std::uint64_t last, std::uint64_t stride, Mismatches& bad) {
     std::feclearexcept(FE_ALL_EXCEPT);
     bool overflowExpected = false;
@@ -140,7 +141,8 @@ TEST(HalfExhaustiveTest, FloatPatternsAroundEveryRoundingBoundary) {
     }
     for (std::uint32_t h = 0; h < 0x7bffu; ++h) {
         const double mid = (HalfReference::halfValue(static_cast<std::uint16_t>(h)) +
-                            HalfReference::halfValue(static_cast<std::uint16_t>(h + 1))) / 2;
+                            HalfReference::halfValue(static_cast<std::uint16_t>(h + 1))) /
+                           2;
         const std::uint32_t m = floatBits(static_cast<float>(mid)); // exact: 12 significant bits
         for (std::uint32_t d = m - 2; d <= m + 2; ++d) {
             patterns.push_back(d);

@@ -10,9 +10,9 @@
 #include <limits>
 #include <sstream>
 
-using ZIR::half;
 using HalfReference::floatBits;
 using HalfReference::floatFromBits;
+using ZIR::half;
 
 namespace {
 
@@ -98,9 +98,15 @@ TEST(HalfTest, HalfToFloatValues) {
         std::uint16_t bits;
         std::uint32_t floatBits;
     } const cases[] = {
-        {0x0001, floatBits(0x1p-24f)}, {0x0400, floatBits(0x1p-14f)}, {0x7bff, floatBits(65504.0f)},
-        {0x2e66, floatBits(0.0999755859375f)}, {0x7e00, 0x7fc00000u}, {0x7c01, 0x7f802000u},
-        {0xfc00, floatBits(-kInf)}, {0x8000, floatBits(-0.0f)}, {0x03ff, floatBits(0x1.ff8p-15f)},
+        {0x0001, floatBits(0x1p-24f)},
+        {0x0400, floatBits(0x1p-14f)},
+        {0x7bff, floatBits(65504.0f)},
+        {0x2e66, floatBits(0.0999755859375f)},
+        {0x7e00, 0x7fc00000u},
+        {0x7c01, 0x7f802000u},
+        {0xfc00, floatBits(-kInf)},
+        {0x8000, floatBits(-0.0f)},
+        {0x03ff, floatBits(0x1.ff8p-15f)},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(floatBits(float(fromBits(c.bits))), c.floatBits) << std::hex << c.bits;
@@ -120,19 +126,13 @@ TEST(HalfTest, RoundEdges) {
         unsigned int n;
         std::uint16_t out;
     } const cases[] = {
-        {0x3e00, 0, 0x4000},  // 1.5 -> 2
-        {0x3e00, 1, 0x3e00},
-        {0xbe00, 0, 0xc000},  // -1.5 -> -2
-        {0x7bff, 0, 0x7800},  // would reach infinity: truncated to 32768
-        {0xfbff, 3, 0xfb80},  // truncation keeps the sign
-        {0x3c01, 9, 0x3c02},
-        {0x03ff, 0, 0x0400},  // a denormal carries into the smallest normal
-        {0x8001, 0, 0x8000},
-        {0x1234, 10, 0x1234},
-        {0x1234, 99, 0x1234},
-        {0x7c00, 0, 0x7c00},
-        {0xfc00, 5, 0xfc00},
-        {0x7c01, 0, 0x7c01},  // a NaN stays the same NaN
+        {0x3e00, 0, 0x4000},                      // 1.5 -> 2
+        {0x3e00, 1, 0x3e00}, {0xbe00, 0, 0xc000}, // -1.5 -> -2
+        {0x7bff, 0, 0x7800},                      // would reach infinity: truncated to 32768
+        {0xfbff, 3, 0xfb80},                      // truncation keeps the sign
+        {0x3c01, 9, 0x3c02}, {0x03ff, 0, 0x0400}, // a denormal carries into the smallest normal
+        {0x8001, 0, 0x8000}, {0x1234, 10, 0x1234}, {0x1234, 99, 0x1234},
+        {0x7c00, 0, 0x7c00}, {0xfc00, 5, 0xfc00},  {0x7c01, 0, 0x7c01}, // a NaN stays the same NaN
         {0xfe00, 0, 0xfe00},
     };
     for (const auto& c : cases) {
@@ -203,10 +203,22 @@ TEST(HalfTest, CompoundOperatorsWorkInFloatAndRoundOnce) {
         half byFloat(c.lhs);
         const half rhs(c.rhs);
         switch (c.op) {
-        case '+': byHalf += rhs; byFloat += c.rhs; break;
-        case '-': byHalf -= rhs; byFloat -= c.rhs; break;
-        case '*': byHalf *= rhs; byFloat *= c.rhs; break;
-        case '/': byHalf /= rhs; byFloat /= c.rhs; break;
+        case '+':
+            byHalf += rhs;
+            byFloat += c.rhs;
+            break;
+        case '-':
+            byHalf -= rhs;
+            byFloat -= c.rhs;
+            break;
+        case '*':
+            byHalf *= rhs;
+            byFloat *= c.rhs;
+            break;
+        case '/':
+            byHalf /= rhs;
+            byFloat /= c.rhs;
+            break;
         }
         EXPECT_EQ(byHalf.bits(), c.bits) << c.what;
         EXPECT_EQ(byFloat.bits(), c.bits) << c.what;
@@ -227,7 +239,10 @@ TEST(HalfTest, StreamInsertionPrintsTheFloatValue) {
         half h;
         const char* text;
     } const cases[] = {
-        {half(0.1f), "0.0999756"}, {half(-2.5f), "-2.5"}, {half::posInf(), "inf"}, {fromBits(0x8000), "-0"},
+        {half(0.1f), "0.0999756"},
+        {half(-2.5f), "-2.5"},
+        {half::posInf(), "inf"},
+        {fromBits(0x8000), "-0"},
     };
     for (const Case& c : cases) {
         std::ostringstream os;
@@ -245,7 +260,10 @@ TEST(HalfTest, StreamExtractionConverts) {
         const char* text;
         std::uint16_t bits;
     } const cases[] = {
-        {"0.1", 0x2e66}, {"-0", 0x0000}, {"65520", 0x7c00}, {"-1.00048828125", 0xbc01},
+        {"0.1", 0x2e66},
+        {"-0", 0x0000},
+        {"65520", 0x7c00},
+        {"-1.00048828125", 0xbc01},
     };
     for (const Case& c : cases) {
         std::istringstream is(c.text);

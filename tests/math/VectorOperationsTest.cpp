@@ -310,9 +310,11 @@ TEST(BatchConditions, LeftAloneVectorsRaiseNothing) {
         Batch batch;
         float4 vectors[5];
     } cases[] = {
-        {NormalizeSSE, {float4(0.0f), float4(1, 2, 3, 4), float4(1e-4f, 0, 0, 0), float4(-0.0f), float4(0.0f)}},
-        {HomogenizeSSE, {float4(1, 2, 3, 0), float4(1, 2, 3, 2), float4(1, 2, 3, tiny), float4(5, 5, 5, 0),
-                         float4(1, 1, 1, tiny)}},
+        {NormalizeSSE,
+         {float4(0.0f), float4(1, 2, 3, 4), float4(1e-4f, 0, 0, 0), float4(-0.0f), float4(0.0f)}},
+        {HomogenizeSSE,
+         {float4(1, 2, 3, 0), float4(1, 2, 3, 2), float4(1, 2, 3, tiny), float4(5, 5, 5, 0),
+          float4(1, 1, 1, tiny)}},
     };
     for (const auto& c : cases) {
         alignas(16) float4 run[5];

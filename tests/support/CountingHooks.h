@@ -37,9 +37,9 @@ struct Counters {
     std::atomic<std::size_t> sizeLimit{0};
     std::atomic<bool> record{false};
     std::mutex mutex;
-    std::map<void*, Request> live;     // outstanding blocks
-    std::vector<Request> allocLog;     // with record: every allocation request
-    std::vector<Request> freeLog;      // with record: every release
+    std::map<void*, Request> live; // outstanding blocks
+    std::vector<Request> allocLog; // with record: every allocation request
+    std::vector<Request> freeLog;  // with record: every release
 
     long outstanding() const { return allocations.load() - deallocations.load(); }
     void failAllocation(long k) { failAt.store(k); }
@@ -123,7 +123,9 @@ inline void countingDeallocate(void* block, ZIR::MemoryType type, const char* fi
 }
 
 // Installs the counting pair; call before Core::Library::initialize().
-inline void installCountingHooks() { ZIR::setAllocationDeallocationFunction(&countingAllocate, &countingDeallocate); }
+inline void installCountingHooks() {
+    ZIR::setAllocationDeallocationFunction(&countingAllocate, &countingDeallocate);
+}
 
 } // namespace ZIRTest
 

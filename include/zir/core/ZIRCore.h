@@ -3,44 +3,44 @@
 
 // Everything ZIR Core offers, in one include.
 
-#include <zir/core/ZIRCoreExport.h>
 #include <zir/core/CoreLibrary.h>
-#include <zir/core/SystemUtilities.h>
 #include <zir/core/SimpleTimer.h>
+#include <zir/core/SystemUtilities.h>
 #include <zir/core/ThreadID.h>
+#include <zir/core/ZIRCoreExport.h>
 
+#include <zir/core/memory/ZIRAllocator.h>
 #include <zir/core/memory/ZIRMemory.h>
 #include <zir/core/memory/ZIRMemoryPrivate.h>
-#include <zir/core/memory/ZIRAllocator.h>
 #include <zir/core/memory/ZIRString.h>
 #include <zir/core/utility/SharedPtr.h>
 
+#include <zir/core/exceptions/Assert.h>
+#include <zir/core/exceptions/CPURuntimeException.h>
 #include <zir/core/exceptions/ExceptionBase.h>
-#include <zir/core/exceptions/LogicalException.h>
 #include <zir/core/exceptions/InternalException.h>
+#include <zir/core/exceptions/LogicalException.h>
 #include <zir/core/exceptions/ParameterException.h>
 #include <zir/core/exceptions/ResourceException.h>
-#include <zir/core/exceptions/CPURuntimeException.h>
 #include <zir/core/exceptions/SharedException.h>
-#include <zir/core/exceptions/Assert.h>
 
+#include <zir/core/logging/DebuggerOstream.h>
+#include <zir/core/logging/FilteringOutputStreambuf.h>
+#include <zir/core/logging/FunctionLogger.h>
 #include <zir/core/logging/LogManager.h>
 #include <zir/core/logging/LogStream.h>
 #include <zir/core/logging/LogStreamLocker.h>
-#include <zir/core/logging/FilteringOutputStreambuf.h>
 #include <zir/core/logging/LoggingInserter.h>
-#include <zir/core/logging/DebuggerOstream.h>
-#include <zir/core/logging/FunctionLogger.h>
 
-#include <zir/core/math/Vector.h>
-#include <zir/core/math/Matrix.h>
-#include <zir/core/math/VectorOperations.h>
 #include <zir/core/math/Half.h>
+#include <zir/core/math/Matrix.h>
+#include <zir/core/math/Vector.h>
+#include <zir/core/math/VectorOperations.h>
 
-#include <zir/core/math/region_2d/PointList.h>
-#include <zir/core/math/region_2d/IntegerRect.h>
-#include <zir/core/math/region_2d/BoundingRegionBase.h>
 #include <zir/core/math/region_2d/BoundingRect.h>
 #include <zir/core/math/region_2d/BoundingRegion.h>
+#include <zir/core/math/region_2d/BoundingRegionBase.h>
+#include <zir/core/math/region_2d/IntegerRect.h>
+#include <zir/core/math/region_2d/PointList.h>
 
 #endif

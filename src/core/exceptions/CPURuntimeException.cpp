@@ -17,8 +17,12 @@ CPURuntimeException& CPURuntimeException::operator=(const CPURuntimeException& o
 
 CPURuntimeException::~CPURuntimeException() = default;
 
-ExceptionBase* CPURuntimeException::clone() const { return ZIR_NEW CPURuntimeException(*this); }
+ExceptionBase* CPURuntimeException::clone() const {
+    return ZIR_NEW CPURuntimeException(*this);
+}
 
-CPURuntimeException::ExceptionCondition CPURuntimeException::condition() const { return condition_; }
+CPURuntimeException::ExceptionCondition CPURuntimeException::condition() const {
+    return condition_;
+}
 
 } // namespace ZIR

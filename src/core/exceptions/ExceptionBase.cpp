@@ -19,11 +19,17 @@ ExceptionBase& ExceptionBase::operator=(const ExceptionBase& other) {
 
 ExceptionBase::~ExceptionBase() = default;
 
-const char* ExceptionBase::what() const noexcept { return text_.c_str(); }
+const char* ExceptionBase::what() const noexcept {
+    return text_.c_str();
+}
 
-ExceptionBase* ExceptionBase::clone() const { return ZIR_NEW ExceptionBase(*this); }
+ExceptionBase* ExceptionBase::clone() const {
+    return ZIR_NEW ExceptionBase(*this);
+}
 
-void ExceptionBase::write(std::ostream& os) const { os << what(); }
+void ExceptionBase::write(std::ostream& os) const {
+    os << what();
+}
 
 std::ostream& operator<<(std::ostream& os, const ExceptionBase& e) {
     e.write(os);

@@ -22,6 +22,8 @@ InternalException& InternalException::operator=(const InternalException& other) 
 
 InternalException::~InternalException() = default;
 
-ExceptionBase* InternalException::clone() const { return ZIR_NEW InternalException(*this); }
+ExceptionBase* InternalException::clone() const {
+    return ZIR_NEW InternalException(*this);
+}
 
 } // namespace ZIR

@@ -44,14 +44,22 @@ void LogicalException::initialize(const char* file, int line, const char* messag
     message_ = message != nullptr ? message : kUndefined;
 }
 
-ExceptionBase* LogicalException::clone() const { return ZIR_NEW LogicalException(*this); }
+ExceptionBase* LogicalException::clone() const {
+    return ZIR_NEW LogicalException(*this);
+}
 
 void LogicalException::write(std::ostream& os) const {
     os << what() << " " << file_.c_str() << ":" << line_ << " (" << message_.c_str() << ")";
 }
 
-const char* LogicalException::file() const { return file_.c_str(); }
-int LogicalException::line() const { return line_; }
-const char* LogicalException::message() const { return message_.c_str(); }
+const char* LogicalException::file() const {
+    return file_.c_str();
+}
+int LogicalException::line() const {
+    return line_;
+}
+const char* LogicalException::message() const {
+    return message_.c_str();
+}
 
 } // namespace ZIR

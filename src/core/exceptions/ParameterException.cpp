@@ -22,6 +22,8 @@ ParameterException& ParameterException::operator=(const ParameterException& othe
 
 ParameterException::~ParameterException() = default;
 
-ExceptionBase* ParameterException::clone() const { return ZIR_NEW ParameterException(*this); }
+ExceptionBase* ParameterException::clone() const {
+    return ZIR_NEW ParameterException(*this);
+}
 
 } // namespace ZIR

@@ -19,7 +19,9 @@ ResourceException::ResourceException(const ResourceException& other) = default;
 
 ResourceException::~ResourceException() = default;
 
-ExceptionBase* ResourceException::clone() const { return ZIR_NEW ResourceException(*this); }
+ExceptionBase* ResourceException::clone() const {
+    return ZIR_NEW ResourceException(*this);
+}
 
 void ResourceException::write(std::ostream& os) const {
     os << what() << ": ";
@@ -30,8 +32,14 @@ void ResourceException::write(std::ostream& os) const {
         os << message_;
 }
 
-const char* ResourceException::file() const { return file_; }
-std::size_t ResourceException::line() const { return line_; }
-const char* ResourceException::message() const { return message_; }
+const char* ResourceException::file() const {
+    return file_;
+}
+std::size_t ResourceException::line() const {
+    return line_;
+}
+const char* ResourceException::message() const {
+    return message_;
+}
 
 } // namespace ZIR

@@ -19,8 +19,12 @@ SharedException& SharedException::operator=(const SharedException& other) {
 
 SharedException::~SharedException() = default;
 
-ExceptionBase* SharedException::clone() const { return ZIR_NEW SharedException(*this); }
+ExceptionBase* SharedException::clone() const {
+    return ZIR_NEW SharedException(*this);
+}
 
-const std::exception* SharedException::get() const { return exception_.get(); }
+const std::exception* SharedException::get() const {
+    return exception_.get();
+}
 
 } // namespace ZIR

@@ -44,7 +44,8 @@ void* newAlignedMemory(ZIR::MemoryType type, std::size_t size, int alignment) {
     if (size > SIZE_MAX - extra)
         throw std::bad_alloc();
     const std::size_t total = size + extra;
-    const ZIR::MemoryType rawType = type == ZIR::eMemoryTypeArray ? ZIR::eMemoryTypeArray : ZIR::eMemoryTypeObject;
+    const ZIR::MemoryType rawType =
+        type == ZIR::eMemoryTypeArray ? ZIR::eMemoryTypeArray : ZIR::eMemoryTypeObject;
     char* raw = static_cast<char*>(::operator new(total, rawType, __FILE__, __LINE__));
 
     std::uintptr_t p = reinterpret_cast<std::uintptr_t>(raw) + 8;
@@ -53,7 +54,10 @@ void* newAlignedMemory(ZIR::MemoryType type, std::size_t size, int alignment) {
         p += static_cast<std::uintptr_t>(wideAlignment) - r;
     char* resultP = raw + (p - reinterpret_cast<std::uintptr_t>(raw));
     std::memcpy(resultP - 8, &raw, sizeof raw);
+    // The condition text is part of the interface, spaces included.
+    // clang-format off
     ZIR_ASSERT(ZIR::isAligned( resultP, alignment ));
+    // clang-format on
     return resultP;
 }
 

@@ -7,9 +7,13 @@ namespace ZIR {
 template class ZIRAllocator<char>;
 
 // Every conversion takes the whole character range, embedded NULs included.
-std::string convertString(const String& s) { return std::string(s.data(), s.size()); }
+std::string convertString(const String& s) {
+    return std::string(s.data(), s.size());
+}
 
-String convertString(const std::string& s) { return String(s.data(), s.size()); }
+String convertString(const std::string& s) {
+    return String(s.data(), s.size());
+}
 
 std::vector<std::string> convertString(const StringVector& v) {
     std::vector<std::string> result;
@@ -33,9 +37,17 @@ bool sameCharacters(const char* a, std::size_t na, const char* b, std::size_t nb
 }
 } // namespace
 
-bool operator==(const String& a, const std::string& b) { return sameCharacters(a.data(), a.size(), b.data(), b.size()); }
-bool operator!=(const String& a, const std::string& b) { return !(a == b); }
-bool operator==(const std::string& a, const String& b) { return sameCharacters(a.data(), a.size(), b.data(), b.size()); }
-bool operator!=(const std::string& a, const String& b) { return !(a == b); }
+bool operator==(const String& a, const std::string& b) {
+    return sameCharacters(a.data(), a.size(), b.data(), b.size());
+}
+bool operator!=(const String& a, const std::string& b) {
+    return !(a == b);
+}
+bool operator==(const std::string& a, const String& b) {
+    return sameCharacters(a.data(), a.size(), b.data(), b.size());
+}
+bool operator!=(const std::string& a, const String& b) {
+    return !(a == b);
+}
 
 } // namespace ZIR

@@ -49,7 +49,9 @@ void outputDebugString(const char* text) {
     }
 }
 
-std::uint32_t queryCurrentThreadId() { return static_cast<std::uint32_t>(::syscall(SYS_gettid)); }
+std::uint32_t queryCurrentThreadId() {
+    return static_cast<std::uint32_t>(::syscall(SYS_gettid));
+}
 
 long long queryPerformanceCounter() {
     timespec ts;
@@ -69,7 +71,8 @@ void* allocateExecutableMemory(std::size_t size) {
     if (size > SIZE_MAX - 2 * page)
         return nullptr;
     const std::size_t total = page + size;
-    void* region = ::mmap(nullptr, total, PROT_READ | PROT_WRITE | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* region =
+        ::mmap(nullptr, total, PROT_READ | PROT_WRITE | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (region == MAP_FAILED)
         return nullptr;
     std::memcpy(region, &total, sizeof total);

@@ -228,6 +228,7 @@ TEST(LoggingConcurrency, PrefixItemsJoinWhileOthersWrite) {
 
     const std::vector<std::string> lines = ZIRLogTest::splitLines(ZIRLogTest::readFile(file.path()));
     ASSERT_EQ(lines.size(), 2001u);
-    EXPECT_TRUE(ZIRLogTest::matches(lines.back(), ZIRLogTest::myThreadId() + " " + ZIRLogTest::kDate + "  last"))
+    EXPECT_TRUE(
+        ZIRLogTest::matches(lines.back(), ZIRLogTest::myThreadId() + " " + ZIRLogTest::kDate + "  last"))
         << lines.back();
 }

@@ -8,10 +8,10 @@
 
 #include <zir/core/exceptions/InternalException.h>
 
-#define ZIR_ASSERT(...)                                                                            \
-    do {                                                                                           \
-        if (!(__VA_ARGS__))                                                                        \
-            throw ::ZIR::InternalException(__FILE__, __LINE__, #__VA_ARGS__);                      \
+#define ZIR_ASSERT(...)                                                                                      \
+    do {                                                                                                     \
+        if (!(__VA_ARGS__))                                                                                  \
+            throw ::ZIR::InternalException(__FILE__, __LINE__, #__VA_ARGS__);                                \
     } while (false)
 
 #endif

@@ -17,8 +17,8 @@
 #include <zir/core/ZIRCoreExport.h>
 #include <zir/core/memory/ZIRString.h>
 
-#include <ostream> // ostr() is written to with the stream inserters
 #include <mutex>
+#include <ostream> // ostr() is written to with the stream inserters
 
 namespace ZIR {
 namespace Logging {

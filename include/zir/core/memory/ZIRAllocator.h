@@ -20,8 +20,7 @@
 
 namespace ZIR {
 
-template <class T>
-class ZIRAllocator {
+template <class T> class ZIRAllocator {
 public:
     using value_type = T;
     using pointer = T*;
@@ -33,15 +32,11 @@ public:
     using propagate_on_container_move_assignment = std::true_type;
     using is_always_equal = std::true_type;
 
-    template <class U>
-    struct rebind {
-        using other = ZIRAllocator<U>;
-    };
+    template <class U> struct rebind { using other = ZIRAllocator<U>; };
 
     ZIRAllocator() noexcept = default;
     ZIRAllocator(const ZIRAllocator&) noexcept = default;
-    template <class U>
-    ZIRAllocator(const ZIRAllocator<U>&) noexcept {}
+    template <class U> ZIRAllocator(const ZIRAllocator<U>&) noexcept {}
     ZIRAllocator& operator=(const ZIRAllocator&) noexcept = default;
 
     pointer address(reference r) const noexcept { return &r; }
@@ -77,26 +72,20 @@ public:
     }
     // The standard form: constructs in place from the forwarded arguments (moves where it can);
     // a null p does nothing here too.
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args) {
+    template <class U, class... Args> void construct(U* p, Args&&... args) {
         if (p != nullptr)
             ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
 
-    template <class U>
-    void destroy(U* p) {
-        p->~U();
-    }
+    template <class U> void destroy(U* p) { p->~U(); }
 
     size_type max_size() const noexcept { return std::numeric_limits<std::size_t>::max() / sizeof(T); }
 };
 
-template <class T, class U>
-inline bool operator==(const ZIRAllocator<T>&, const ZIRAllocator<U>&) noexcept {
+template <class T, class U> inline bool operator==(const ZIRAllocator<T>&, const ZIRAllocator<U>&) noexcept {
     return true;
 }
-template <class T, class U>
-inline bool operator!=(const ZIRAllocator<T>&, const ZIRAllocator<U>&) noexcept {
+template <class T, class U> inline bool operator!=(const ZIRAllocator<T>&, const ZIRAllocator<U>&) noexcept {
     return false;
 }
 

@@ -47,8 +47,7 @@ ZIR_CORE_EXPORT void operator delete(void* block, ZIR::MemoryType type, const ch
 
 namespace ZIR_private {
 
-template <class T>
-inline void deleteObject(T* p, const char* file, int line) {
+template <class T> inline void deleteObject(T* p, const char* file, int line) {
     if (p == nullptr)
         return;
     // A polymorphic object may be released through a base pointer: free the complete object.

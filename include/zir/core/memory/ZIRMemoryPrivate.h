@@ -51,8 +51,7 @@ ZIR_CORE_EXPORT int incrementToBoundary(int value, int boundary);
 ZIR_CORE_EXPORT std::size_t incrementToBoundaryPtr(std::size_t value, int boundary);
 
 // True when the address, taken as an unsigned integer, is a whole multiple of alignment.
-template <class Pointer, class Alignment>
-inline bool isAligned(Pointer p, Alignment alignment) {
+template <class Pointer, class Alignment> inline bool isAligned(Pointer p, Alignment alignment) {
     return reinterpret_cast<std::uintptr_t>(p) % static_cast<std::uintptr_t>(alignment) == 0;
 }
 

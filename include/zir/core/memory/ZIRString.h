@@ -33,6 +33,7 @@ ZIR_CORE_EXPORT bool operator!=(const std::string& a, const String& b);
 
 } // namespace ZIR
 
-extern template class ZIR_CORE_EXPORT std::basic_string<char, std::char_traits<char>, ZIR::ZIRAllocator<char>>;
+extern template class ZIR_CORE_EXPORT
+    std::basic_string<char, std::char_traits<char>, ZIR::ZIRAllocator<char>>;
 
 #endif

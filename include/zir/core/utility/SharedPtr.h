@@ -12,8 +12,7 @@
 
 namespace ZIR {
 
-template <class T>
-struct ZIRDeleter {
+template <class T> struct ZIRDeleter {
     // Destroys *p and releases its block; null does nothing.
     void operator()(T* p) const noexcept { ZIR_private::deleteObject(p, __FILE__, __LINE__); }
 };
