@@ -10,7 +10,7 @@ packages=(cmake ninja-build g++ pkg-config libboost-dev libgtest-dev libgmock-de
 for arg in "$@"; do
   case "$arg" in
     --bench) packages+=(libimath-dev libeigen3-dev libspdlog-dev) ;;
-    --ci) packages+=(libimath-dev libeigen3-dev libspdlog-dev clang libclang-rt-14-dev valgrind gdb file) ;;
+    --ci) packages+=(libimath-dev libeigen3-dev libspdlog-dev clang clang-format libclang-rt-14-dev valgrind gdb) ;;
     *) echo "usage: $0 [--bench] [--ci]" >&2; exit 2 ;;
   esac
 done
