@@ -42,29 +42,27 @@ LogManager::~LogManager() = default;
 
 // The queries check the configured entry under their one lock; only a log's first query goes on to
 // configure it (taking the re-entrant mutex a second time).
-bool LogManager::isEnabled(int level, const LogIndex& log) {
+const LogManager::LogStreamEntry& LogManager::configuredEntry(const LogIndex& log) {
     ZIR_ASSERT(log.name != nullptr);
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (log.index >= logStreams_.size() || !logStreams_[log.index].upToDate)
         ensureLogStreamVectorUpToDate(log);
-    const LogStreamEntry& entry = logStreams_[log.index];
+    return logStreams_[log.index];
+}
+
+bool LogManager::isEnabled(int level, const LogIndex& log) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const LogStreamEntry& entry = configuredEntry(log);
     return entry.stream && level <= entry.level;
 }
 
 bool LogManager::isEnabled(const LogIndex& log) {
-    ZIR_ASSERT(log.name != nullptr);
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (log.index >= logStreams_.size() || !logStreams_[log.index].upToDate)
-        ensureLogStreamVectorUpToDate(log);
-    return static_cast<bool>(logStreams_[log.index].stream);
+    return static_cast<bool>(configuredEntry(log).stream);
 }
 
 LogStream& LogManager::getLogStream(const LogIndex& log) {
-    ZIR_ASSERT(log.name != nullptr);
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (log.index >= logStreams_.size() || !logStreams_[log.index].upToDate)
-        ensureLogStreamVectorUpToDate(log);
-    LogStream* stream = logStreams_[log.index].stream.get();
+    LogStream* stream = configuredEntry(log).stream.get();
     ZIR_ASSERT(stream != nullptr);
     return *stream;
 }

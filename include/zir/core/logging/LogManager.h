@@ -77,6 +77,8 @@ private:
 
     LogManager();
 
+    // The log's configured entry; the caller holds mutex_ while it uses the reference.
+    const LogStreamEntry& configuredEntry(const LogIndex& log);
     void ensureLogStreamVectorUpToDate(const LogIndex& log);
     String getFileName(const String& name);
     int getLevel(const String& name);
