@@ -3,7 +3,7 @@
 // and on a BoundingRegion side by side. Under the sanitizers this also shows that no combination
 // reaches undefined behaviour.
 
-#include "region_2d/RegionTestSupport.h"
+#include "math/region_2d/RegionTestSupport.h"
 
 #include <zir/core/exceptions/InternalException.h>
 #include <zir/core/math/region_2d/BoundingRect.h>

@@ -2,7 +2,7 @@
 // that creates its internal region, and the rectangle operations that build a point list.
 
 #include "FailureInjection.h"
-#include "region_2d/RegionTestSupport.h"
+#include "math/region_2d/RegionTestSupport.h"
 
 #include <zir/core/math/region_2d/BoundingRect.h>
 #include <zir/core/math/region_2d/BoundingRegion.h>

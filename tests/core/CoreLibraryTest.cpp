@@ -1,4 +1,5 @@
 #include <zir/core/CoreLibrary.h>
+#include <zir/core/SystemUtilities.h>
 #include <zir/core/exceptions/InternalException.h>
 #include <zir/core/logging/LogManager.h>
 
@@ -96,21 +97,11 @@ TEST(Lifecycle, IntrinsicMarksAreLeftToTheFramework) {
     EXPECT_TRUE(Library::nativeIntrinsicsRegistered());
 }
 
-TEST(Lifecycle, LogManagerMisuseFails) {
-    EXPECT_THROW(ZIR::Logging::LogManager::terminate(), ZIR::InternalException);
-    try {
-        ZIR::Logging::LogManager::instance();
-        FAIL();
-    } catch (const ZIR::InternalException& e) {
-        EXPECT_STREQ(e.message(), "pLogManager_");
-        EXPECT_STREQ(e.file(), "src/core/logging/LogManager.cpp");
-    }
+// The address lookup belongs to the host, not to one initialization of the library.
+TEST(LogManagerLifecycle, TerminateLeavesTheKOBHook) {
+    auto proc = [](const char*, const char*, const char*) -> void* { return nullptr; };
+    ZIR::SetKOBGetAddressProc(proc);
     Library::initialize();
-    try {
-        ZIR::Logging::LogManager::initialize();
-        FAIL();
-    } catch (const ZIR::InternalException& e) {
-        EXPECT_STREQ(e.message(), "!pLogManager_");
-    }
     Library::terminate();
+    EXPECT_EQ(ZIR::GetKOBGetAddressProc(), proc);
 }

@@ -1,5 +1,5 @@
-#ifndef ZIR_TESTS_REGION_2D_REGIONTESTSUPPORT_H
-#define ZIR_TESTS_REGION_2D_REGIONTESTSUPPORT_H
+#ifndef ZIR_TESTS_MATH_REGION_2D_REGIONTESTSUPPORT_H
+#define ZIR_TESTS_MATH_REGION_2D_REGIONTESTSUPPORT_H
 
 // Shared pieces of the region tests: named rectangles (the special ones included), a corner
 // comparison that treats NaN as equal to NaN, and a client region that is not rectangular.

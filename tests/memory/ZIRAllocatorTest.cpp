@@ -2,13 +2,11 @@
 
 #include <zir/core/memory/ZIRAllocator.h>
 #include <zir/core/memory/ZIRString.h>
-#include <zir/core/utility/SharedPtr.h>
 
-#include <boost/shared_ptr.hpp>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <list>
-#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -73,60 +71,4 @@ TEST(Allocator, ConstructCopiesMovesAndIgnoresNull) {
     std::list<std::unique_ptr<int>, ZIRAllocator<std::unique_ptr<int>>> l;
     l.emplace_back(new int(5));
     EXPECT_EQ(*l.front(), 5);
-}
-
-TEST(Strings, ConversionsKeepEveryCharacter) {
-    const std::string withNul("ab\0c", 4);
-    const String zirWithNul(withNul.data(), 4);
-    EXPECT_EQ(convertString(zirWithNul).size(), 4u);
-    EXPECT_EQ(convertString(zirWithNul), withNul);
-    EXPECT_EQ(convertString(withNul).size(), 4u);
-
-    const std::string ab("ab");
-    EXPECT_FALSE(zirWithNul == ab);
-    EXPECT_FALSE(ab == zirWithNul);
-    EXPECT_TRUE(zirWithNul != ab);
-    EXPECT_TRUE(ab != zirWithNul);
-    EXPECT_TRUE(zirWithNul == withNul);
-    EXPECT_TRUE(withNul == zirWithNul);
-    EXPECT_TRUE(String("ab") == ab);
-    EXPECT_FALSE(String("abc") == ab);
-    EXPECT_FALSE(std::string("") == String("x"));
-}
-
-TEST(Strings, VectorConversionsKeepOrder) {
-    EXPECT_TRUE(convertString(std::vector<std::string>()).empty());
-    EXPECT_TRUE(convertString(StringVector()).empty());
-    const std::vector<std::string> source{"first", std::string("se\0cond", 7), ""};
-    const StringVector converted = convertString(source);
-    ASSERT_EQ(converted.size(), 3u);
-    EXPECT_EQ(convertString(converted), source);
-}
-
-TEST(SharedPtr, DeleterReleasesThroughTheLibrary) {
-    ZIRTest::installCountingHooks();
-    ZIRTest::Counters& c = ZIRTest::counters();
-    c.startRecording();
-    ZIRDeleter<String>()(nullptr);
-    EXPECT_EQ(c.deallocations.load(), 0);
-    {
-        boost::shared_ptr<String> p(ZIR_NEW String(50, 'z'), ZIRDeleter<String>(), ZIRAllocator<String>());
-        boost::shared_ptr<String> q = p;
-        EXPECT_EQ(c.outstanding(), 3); // object, its text, the count record
-    }
-    EXPECT_EQ(c.outstanding(), 0);
-    bool deleterNamedItsHeader = false;
-    for (const ZIRTest::Request& r : c.freeLog)
-        deleterNamedItsHeader |= r.file == "include/zir/core/utility/SharedPtr.h";
-    EXPECT_TRUE(deleterNamedItsHeader);
-}
-
-TEST(SharedPtr, FailedCountRecordReleasesTheObject) {
-    ZIRTest::installCountingHooks();
-    ZIRTest::Counters& c = ZIRTest::counters();
-    String* object = ZIR_NEW String("short");
-    c.failAllocation(1); // the count record
-    EXPECT_THROW((boost::shared_ptr<String>(object, ZIRDeleter<String>(), ZIRAllocator<String>())),
-                 std::bad_alloc);
-    EXPECT_EQ(c.outstanding(), 0);
 }

@@ -177,7 +177,7 @@ TEST(MemoryHooks, EveryBlockReachesTheHooksAndComesBack) {
     EXPECT_EQ(byFile["src/core/exceptions/InternalException.cpp"], 1);
     EXPECT_EQ(byFile["src/core/exceptions/SharedException.cpp"], 1);
     EXPECT_EQ(byFile["src/core/memory/ZIRMemoryPrivate.cpp"], 1);
-    EXPECT_EQ(byFile["tests/foundation/MemoryHooksTest.cpp"], 1);
+    EXPECT_EQ(byFile["tests/memory/ZIRMemoryTest.cpp"], 1);
     EXPECT_GE(byFile["include/zir/core/memory/ZIRAllocator.h"], 6);
     for (const auto& entry : byFile)
         EXPECT_TRUE(entry.first.rfind("src/", 0) == 0 || entry.first.rfind("include/", 0) == 0 ||

@@ -1,9 +1,12 @@
-// The registry: each log's three environment variables, the shared targets, the table of numbers.
+// The log manager: each log's three environment variables, the shared targets and the table of
+// numbers; its misuse; and its life with logging in it: what terminate closes, what a new manager
+// reads again, and that every block of the subsystem comes back, also when an allocation fails.
 
 #include "logging/LoggingTestSupport.h"
 
 #include <zir/core/CoreLibrary.h>
 #include <zir/core/exceptions/InternalException.h>
+#include <zir/core/logging/FunctionLogger.h>
 
 #include "support/CountingHooks.h"
 
@@ -11,12 +14,14 @@
 
 #include <climits>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
 using ZIR::Core::Library;
+using ZIR::Logging::FunctionLogger;
 using ZIR::Logging::LogManager;
 using ZIRLogTest::TempFile;
 
@@ -267,4 +272,126 @@ TEST_F(LogRegistry, FailedConfigurationLeavesTheLogUnconfigured) {
     ASSERT_TRUE(ZIRLogTest::writeLine(log, "configured"));
     Library::terminate();
     EXPECT_EQ(ZIRLogTest::readFile(file.path()), ZIRLogTest::myThreadId() + "  configured\n");
+}
+
+// ---- misuse of the manager -----------------------------------------------------------------
+
+TEST(Lifecycle, LogManagerMisuseFails) {
+    EXPECT_THROW(ZIR::Logging::LogManager::terminate(), ZIR::InternalException);
+    try {
+        ZIR::Logging::LogManager::instance();
+        FAIL();
+    } catch (const ZIR::InternalException& e) {
+        EXPECT_STREQ(e.message(), "pLogManager_");
+        EXPECT_STREQ(e.file(), "src/core/logging/LogManager.cpp");
+    }
+    Library::initialize();
+    try {
+        ZIR::Logging::LogManager::initialize();
+        FAIL();
+    } catch (const ZIR::InternalException& e) {
+        EXPECT_STREQ(e.message(), "!pLogManager_");
+    }
+    Library::terminate();
+}
+
+// ---- the manager's life --------------------------------------------------------------------
+
+TEST(LogManagerLifecycle, TerminateClosesEveryFileTarget) {
+    const TempFile first("first"), second("second");
+    ::setenv("LIFEA_LOG", first.c_str(), 1);
+    ::setenv("LIFEB_LOG", second.c_str(), 1);
+    Library::initialize();
+    ZIRLogTest::writeLine({0, "LIFEA"}, "to the first file");
+    ZIRLogTest::writeLine({1, "LIFEB"}, "to the second file");
+    // Flushing a log does not flush its file: the text is still in the file's buffer.
+    EXPECT_EQ(ZIRLogTest::readFile(first.path()), "");
+    Library::terminate();
+    EXPECT_EQ(ZIRLogTest::readFile(first.path()), " to the first file\n");
+    EXPECT_EQ(ZIRLogTest::readFile(second.path()), " to the second file\n");
+}
+
+TEST(LogManagerLifecycle, ANewManagerReadsTheEnvironmentAgainAndTruncates) {
+    const TempFile file("again"), other("other");
+    const LogManager::LogIndex log{3, "LIFEAGAIN"};
+    ::setenv("LIFEAGAIN_LOG", file.c_str(), 1);
+    Library::initialize();
+    ZIRLogTest::writeLine(log, "first life");
+    // The configuration is read once per manager.
+    ::setenv("LIFEAGAIN_LOG", other.c_str(), 1);
+    ZIRLogTest::writeLine(log, "still the first file");
+    Library::terminate();
+    EXPECT_EQ(ZIRLogTest::readFile(file.path()), " first life\n still the first file\n");
+
+    ::setenv("LIFEAGAIN_LOG", file.c_str(), 1);
+    Library::initialize();
+    ZIRLogTest::writeLine(log, "second life");
+    Library::terminate();
+    EXPECT_EQ(ZIRLogTest::readFile(file.path()), " second life\n");
+
+    ::unsetenv("LIFEAGAIN_LOG");
+    Library::initialize();
+    EXPECT_FALSE(LogManager::instance().isEnabled(log));
+    Library::terminate();
+}
+
+TEST(LogManagerLifecycle, AManagerThatLogsNothingOpensNothing) {
+    const TempFile file("untouched");
+    ::setenv("LIFEIDLE_LOG", file.c_str(), 1);
+    Library::initialize();
+    Library::terminate();
+    EXPECT_FALSE(std::ifstream(file.path()).good());
+}
+
+// Every block of a manager's life - table, map, streams, count records, indentation entries -
+// goes through the hooks and is back after terminate; a failure at any allocation leaks nothing.
+TEST(LogManagerLifecycle, EveryAllocationComesBackAlsoWhenOneFails) {
+    ZIRTest::installCountingHooks();
+    ZIRTest::Counters& counters = ZIRTest::counters();
+    const TempFile file("hooks");
+    ::setenv("LIFEHOOKS_LOG", file.c_str(), 1);
+    ::setenv("LIFEHOOKS_PREFIX", "threadid;datetime", 1);
+    ::setenv("LIFEHOOKS_LEVEL", "2", 1);
+    ::setenv("LIFEHOOKSOUT_LOG", "cout", 1);
+    ::setenv("LIFEHOOKSDBG_LOG", "debugger", 1);
+
+    auto lifeOfAManager = [&] {
+        Library::initialize();
+        try {
+            const LogManager::LogIndex toFile{4, "LIFEHOOKS"}, out{1, "LIFEHOOKSOUT"}, dbg{2, "LIFEHOOKSDBG"};
+            FunctionLogger traced("Lifecycle", "life", 1, toFile);
+            ZIRLogTest::writeLine(toFile, "a line under a tracer");
+            ZIRLogTest::writeLine(out, "a line on standard output");
+            ZIRLogTest::writeLine(dbg, "a line for the debugger");
+        } catch (...) {
+            Library::terminate();
+            throw;
+        }
+        Library::terminate();
+    };
+
+    const long baseline = counters.outstanding();
+    lifeOfAManager();
+    const long perLife = counters.allocations.load();
+    EXPECT_GT(perLife, 0);
+    EXPECT_EQ(counters.outstanding(), baseline);
+
+    int failures = 0;
+    for (long k = 1;; ++k) {
+        counters.failAllocation(k);
+        bool failed = false;
+        try {
+            lifeOfAManager();
+        } catch (const std::bad_alloc&) {
+            failed = true;
+            ++failures;
+        }
+        counters.failAllocation(0);
+        ASSERT_EQ(counters.outstanding(), baseline) << "allocation " << k << " failed";
+        EXPECT_FALSE(Library::isInitialized());
+        if (!failed)
+            break;
+        ASSERT_LT(k, 10000);
+    }
+    EXPECT_GT(failures, 5);
 }

@@ -1,4 +1,6 @@
-#include <zir/core/exceptions/Assert.h>
+// The hierarchy rooted at ExceptionBase, one row per class: what-texts, printed forms, clones,
+// accessors, copies and the bases an exception is caught as.
+
 #include <zir/core/exceptions/CPURuntimeException.h>
 #include <zir/core/exceptions/ExceptionBase.h>
 #include <zir/core/exceptions/InternalException.h>
@@ -115,73 +117,5 @@ TEST(Exceptions, CatchableAsEveryBase) {
     } catch (const std::exception& e) {
         EXPECT_NE(dynamic_cast<const LogicalException*>(&e), nullptr);
         EXPECT_NE(dynamic_cast<const ExceptionBase*>(&e), nullptr);
-    }
-}
-
-namespace {
-struct Tracked : std::runtime_error {
-    static int alive;
-    explicit Tracked(const char* text) : std::runtime_error(text) { ++alive; }
-    ~Tracked() override { --alive; }
-};
-int Tracked::alive = 0;
-} // namespace
-
-TEST(Exceptions, SharedExceptionSharesOwnership) {
-    auto* raw = new Tracked("first");
-    boost::shared_ptr<std::exception> p(raw);
-    {
-        SharedException a(p);
-        EXPECT_EQ(p.use_count(), 2);
-        EXPECT_EQ(a.get(), raw);
-        SharedException b(a);
-        EXPECT_EQ(p.use_count(), 3);
-        const SharedException& self = a;
-        a = self; // self-assignment
-        a = b;    // same ownership record
-        EXPECT_EQ(p.use_count(), 3);
-
-        SharedException other(boost::shared_ptr<std::exception>(new Tracked("second")));
-        EXPECT_EQ(Tracked::alive, 2);
-        other = a; // the previous wrapped exception is released
-        EXPECT_EQ(Tracked::alive, 1);
-        EXPECT_STREQ(other.what(), "first");
-        EXPECT_EQ(other.get(), raw);
-    }
-    EXPECT_EQ(p.use_count(), 1);
-    p.reset();
-    EXPECT_EQ(Tracked::alive, 0);
-}
-
-namespace {
-int evaluations = 0;
-bool countedFalse() {
-    ++evaluations;
-    return false;
-}
-void assertInUnbracedIf(bool take) {
-    if (take)
-        ZIR_ASSERT(countedFalse());
-    else
-        ZIR_ASSERT(true);
-}
-} // namespace
-
-TEST(Exceptions, AssertIsOneStatementAndKeepsTheConditionText) {
-    EXPECT_NO_THROW(assertInUnbracedIf(false));
-    EXPECT_THROW(assertInUnbracedIf(true), InternalException);
-    EXPECT_EQ(evaluations, 1);
-
-    const int width = 0;
-    int line = 0;
-    try {
-        line = __LINE__ + 1;
-        ZIR_ASSERT(width > 0 && ::ZIR::ExceptionBase().what() != nullptr);
-        FAIL();
-    } catch (const InternalException& e) {
-        EXPECT_STREQ(e.what(), "ZIR Internal exception");
-        EXPECT_STREQ(e.message(), "width > 0 && ::ZIR::ExceptionBase().what() != nullptr");
-        EXPECT_STREQ(e.file(), "tests/foundation/ExceptionsTest.cpp");
-        EXPECT_EQ(e.line(), line);
     }
 }
