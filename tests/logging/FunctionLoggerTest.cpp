@@ -22,13 +22,8 @@ using ZIRLogTest::TempFile;
 
 namespace {
 
-class Tracing : public testing::Test {
+class Tracing : public ZIRLogTest::LibraryTest<> {
 protected:
-    void TearDown() override {
-        if (Library::isInitialized())
-            Library::terminate();
-    }
-
     // Configures log `name` on a file of its own and initializes the library.
     void start(const char* name, const char* level = nullptr, const char* prefix = nullptr) {
         ::setenv((std::string(name) + "_LOG").c_str(), file_.c_str(), 1);

@@ -27,12 +27,8 @@ using ZIRLogTest::TempFile;
 
 namespace {
 
-class LogRegistry : public testing::Test {
+class LogRegistry : public ZIRLogTest::LibraryTest<> {
 protected:
-    void TearDown() override {
-        if (Library::isInitialized())
-            Library::terminate();
-    }
     static LogManager& manager() { return LogManager::instance(); }
 };
 

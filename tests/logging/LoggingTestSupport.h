@@ -2,8 +2,9 @@
 #define ZIR_TESTS_LOGGING_LOGGINGTESTSUPPORT_H
 
 // Helpers of the logging tests: unique file targets, reading them back, writing a line the way a
-// client does, and the regular expressions of the line prefix.
+// client does, the patterns of the line prefix, and a fixture that terminates the library.
 
+#include <zir/core/CoreLibrary.h>
 #include <zir/core/ThreadID.h>
 #include <zir/core/logging/LogManager.h>
 #include <zir/core/logging/LogStream.h>
@@ -123,6 +124,17 @@ inline bool matches(const std::string& text, const std::string& pattern) {
     }
     return at == text.size();
 }
+
+// The fixture of tests that initialize the library: one that stops half-way (a failed assertion)
+// would leave it initialized, so it is terminated after every test.
+template <class Base = testing::Test> class LibraryTest : public Base {
+protected:
+    void TearDown() override {
+        if (ZIR::Core::Library::isInitialized())
+            ZIR::Core::Library::terminate();
+        Base::TearDown();
+    }
+};
 
 // Writes one line to a log as a client does; false when the log is disabled.
 inline bool writeLine(const ZIR::Logging::LogManager::LogIndex& log, const std::string& line) {

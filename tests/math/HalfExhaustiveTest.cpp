@@ -1,6 +1,7 @@
 #include <zir/core/math/Half.h>
 
 #include "math/HalfReference.h"
+#include "support/BitCasts.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +16,12 @@
 #include <thread>
 #include <vector>
 
-using HalfReference::floatBits;
-using HalfReference::floatFromBits;
 using ZIR::half;
+using ZIRTest::floatBits;
+using ZIRTest::floatFromBits;
+using ZIRTest::halfFromBits;
 
 namespace {
-
-half fromBits(std::uint16_t bits) {
-    half h;
-    h.setBits(bits);
-    return h;
-}
 
 // Keeps the first few mismatches of a sweep for the failure message.
 class Mismatches {
@@ -54,7 +50,7 @@ std::string hex(std::uint64_t v) {
 TEST(HalfExhaustiveTest, EveryHalfPatternToFloat) {
     Mismatches bad;
     for (std::uint32_t h = 0; h < 0x10000u; ++h) {
-        const std::uint32_t got = floatBits(float(fromBits(static_cast<std::uint16_t>(h))));
+        const std::uint32_t got = floatBits(float(halfFromBits(static_cast<std::uint16_t>(h))));
         const std::uint32_t want = HalfReference::halfToFloatBits(static_cast<std::uint16_t>(h));
         if (got != want) {
             bad.add(hex(h) + " -> " + hex(got) + ", expected " + hex(want));
@@ -67,7 +63,7 @@ TEST(HalfExhaustiveTest, RoundEveryPatternAndPrecision) {
     Mismatches bad;
     for (std::uint32_t h = 0; h < 0x10000u; ++h) {
         for (unsigned int n = 0; n <= 10; ++n) {
-            const std::uint16_t got = fromBits(static_cast<std::uint16_t>(h)).round(n).bits();
+            const std::uint16_t got = halfFromBits(static_cast<std::uint16_t>(h)).round(n).bits();
             const std::uint16_t want = HalfReference::round(static_cast<std::uint16_t>(h), n);
             if (got != want) {
                 bad.add(hex(h) + ".round(" + std::to_string(n) + ") -> " + hex(got) + ", expected " +

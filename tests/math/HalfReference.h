@@ -3,28 +3,20 @@
 
 // The half conversions worked out from what their results mean, in double arithmetic: values are
 // decoded and encoded with ldexp/frexp and rounded with an explicit ties-away step. Nothing here
-// shares code or tables with the library.
+// shares code or tables with the library's conversions.
+
+#include "support/BitCasts.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace HalfReference {
 
-inline std::uint32_t floatBits(float f) {
-    std::uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-
-inline float floatFromBits(std::uint32_t u) {
-    float f;
-    std::memcpy(&f, &u, sizeof f);
-    return f;
-}
+using ZIRTest::floatBits;
+using ZIRTest::floatFromBits;
 
 inline bool halfIsNan(std::uint16_t h) {
     return (h & 0x7c00u) == 0x7c00u && (h & 0x3ffu) != 0;

@@ -1,6 +1,7 @@
 #include <zir/core/math/Half.h>
 
 #include "math/HalfReference.h"
+#include "support/BitCasts.h"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +11,12 @@
 #include <limits>
 #include <sstream>
 
-using HalfReference::floatBits;
-using HalfReference::floatFromBits;
 using ZIR::half;
+using ZIRTest::floatBits;
+using ZIRTest::floatFromBits;
+using ZIRTest::halfFromBits;
 
 namespace {
-
-half fromBits(std::uint16_t bits) {
-    half h;
-    h.setBits(bits);
-    return h;
-}
 
 // Converts through a volatile so the compiler cannot fold the conversion away from the flag tests.
 std::uint16_t convertWatchingOverflow(float f, bool& overflowed) {
@@ -89,7 +85,7 @@ TEST(HalfTest, AssignmentFromFloatConvertsAndReturnsTheObject) {
     half& r = (h = 0.1f);
     EXPECT_EQ(&r, &h);
     EXPECT_EQ(h.bits(), 0x2e66);
-    h = fromBits(0x3c00);
+    h = halfFromBits(0x3c00);
     EXPECT_EQ(h.bits(), 0x3c00);
 }
 
@@ -109,7 +105,7 @@ TEST(HalfTest, HalfToFloatValues) {
         {0x03ff, floatBits(0x1.ff8p-15f)},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(floatBits(float(fromBits(c.bits))), c.floatBits) << std::hex << c.bits;
+        EXPECT_EQ(floatBits(float(halfFromBits(c.bits))), c.floatBits) << std::hex << c.bits;
     }
 }
 
@@ -117,7 +113,7 @@ TEST(HalfTest, NegationFlipsTheSignBitOfEveryPattern) {
     EXPECT_EQ((-half(0.0f)).bits(), 0x8000);
     EXPECT_EQ((-half::posInf()).bits(), 0xfc00);
     EXPECT_EQ((-half::qNan()).bits(), 0xffff);
-    EXPECT_EQ((-fromBits(0xbc00)).bits(), 0x3c00);
+    EXPECT_EQ((-halfFromBits(0xbc00)).bits(), 0x3c00);
 }
 
 TEST(HalfTest, RoundEdges) {
@@ -136,7 +132,8 @@ TEST(HalfTest, RoundEdges) {
         {0xfe00, 0, 0xfe00},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(fromBits(c.in).round(c.n).bits(), c.out) << std::hex << c.in << " n=" << std::dec << c.n;
+        EXPECT_EQ(halfFromBits(c.in).round(c.n).bits(), c.out)
+            << std::hex << c.in << " n=" << std::dec << c.n;
     }
 }
 
@@ -146,17 +143,17 @@ TEST(HalfTest, Classification) {
         half h;
         unsigned flags;
     } const cases[] = {
-        {fromBits(0x0000), Fin | Zero},
-        {fromBits(0x8000), Fin | Zero | Neg},
-        {fromBits(0x0001), Fin | Denorm},
-        {fromBits(0x83ff), Fin | Denorm | Neg},
-        {fromBits(0x0400), Fin | Norm},
-        {fromBits(0x7bff), Fin | Norm},
+        {halfFromBits(0x0000), Fin | Zero},
+        {halfFromBits(0x8000), Fin | Zero | Neg},
+        {halfFromBits(0x0001), Fin | Denorm},
+        {halfFromBits(0x83ff), Fin | Denorm | Neg},
+        {halfFromBits(0x0400), Fin | Norm},
+        {halfFromBits(0x7bff), Fin | Norm},
         {half::posInf(), Inf},
         {half::negInf(), Inf | Neg},
         {half::qNan(), Nan},
         {half::sNan(), Nan},
-        {fromBits(0xfc01), Nan | Neg},
+        {halfFromBits(0xfc01), Nan | Neg},
     };
     for (const Case& c : cases) {
         const half& h = c.h;
@@ -242,7 +239,7 @@ TEST(HalfTest, StreamInsertionPrintsTheFloatValue) {
         {half(0.1f), "0.0999756"},
         {half(-2.5f), "-2.5"},
         {half::posInf(), "inf"},
-        {fromBits(0x8000), "-0"},
+        {halfFromBits(0x8000), "-0"},
     };
     for (const Case& c : cases) {
         std::ostringstream os;

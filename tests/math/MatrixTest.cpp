@@ -35,7 +35,7 @@ TEST(MatrixTypes, IdentityFillAndRowMajorAccess) {
     const float4x4 id;
     for (std::size_t r = 0; r < 4; ++r)
         for (std::size_t c = 0; c < 4; ++c)
-            EXPECT_EQ(bits(id(r, c)), bits(r == c ? 1.0f : 0.0f)) << r << "," << c;
+            EXPECT_EQ(floatBits(id(r, c)), floatBits(r == c ? 1.0f : 0.0f)) << r << "," << c;
     const float4x4 fill(2.5f);
     for (float e : fill)
         EXPECT_EQ(e, 2.5f);
@@ -97,12 +97,12 @@ TEST(MatrixArithmetic, ProductsAreRoundedTermByTermFromPlusZero) {
     const float twoE = opaque(1.0f + std::ldexp(1.0f, -11));
     const float2x2 a = fromElements<float2x2>({1, e, e, 1});
     const float2x2 b = fromElements<float2x2>({-twoE, 0, e, 0});
-    EXPECT_EQ(bits((a * b)(0, 0)), bits(0.0f));
-    EXPECT_EQ(bits((a * float2(-twoE, e))[0]), bits(0.0f));
+    EXPECT_EQ(floatBits((a * b)(0, 0)), floatBits(0.0f));
+    EXPECT_EQ(floatBits((a * float2(-twoE, e))[0]), floatBits(0.0f));
     float4x4 m(0.0f);
     m(1, 2) = 1;
     m(1, 3) = e;
-    EXPECT_EQ(bits((m * float4(0, 0, -twoE, e)).y), bits(0.0f));
+    EXPECT_EQ(floatBits((m * float4(0, 0, -twoE, e)).y), floatBits(0.0f));
     // left to right: (1e8 + 1) - 1e8 is 0, then + 1
     float4x4 ones(1.0f);
     EXPECT_EQ((ones * float4(1e8f, 1, -1e8f, 1)).x, 1.0f);

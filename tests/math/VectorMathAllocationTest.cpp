@@ -14,11 +14,11 @@ namespace {
 
 // Every vector, matrix and batch operation, with the counting hooks watching.
 TEST(VectorMathAllocation, NoOperationAllocates) {
-    ZIRTest::installCountingHooks();
+    ZIRTest::useCountingHooks(); // before the vector below takes its block
     std::vector<float, ZIRAllocator<float>> values(3, 1.5f);
     std::ostringstream os; // the stream's own buffer is not ours to count
     os << "warm-up" << 1.5f << std::size_t(1) << true;
-    const long before = ZIRTest::counters().allocations.load();
+    const ZIRTest::AllocationWindow window;
 
     float3 a(1, 2, 3), b(4, 5, 6);
     a += b;
@@ -57,7 +57,7 @@ TEST(VectorMathAllocation, NoOperationAllocates) {
 
     os << a << i << s << bool3(true) << m << n << k << values;
 
-    EXPECT_EQ(ZIRTest::counters().allocations.load(), before);
+    EXPECT_EQ(window.allocations(), 0);
     EXPECT_TRUE(less);
     EXPECT_NE(sum + static_cast<float>(p), -1.0f);
 }

@@ -231,7 +231,7 @@ TEST(BatchNormalize, FastFormUsesTheUnrefinedEstimate) {
 #if defined(__SSE__) || defined(__x86_64__)
     const float r = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(169.0f))); // s = (16 + 0) + (9 + 144)
     EXPECT_EQ(bitString(v[2]), bitString(float4(3 * r, -4 * r, 12 * r, 0)));
-    EXPECT_NE(bits(r), bits(1.0f / 13.0f)); // no refinement step
+    EXPECT_NE(floatBits(r), floatBits(1.0f / 13.0f)); // no refinement step
 #endif
 }
 
@@ -264,14 +264,14 @@ TEST(BatchHomogenize, DivisionAgainstReciprocal) {
         EXPECT_EQ(bitString(sse[i]), bitString(cases[i].sse)) << cases[i].what;
         EXPECT_EQ(bitString(together[i]), bitString(cases[i].sse)) << cases[i].what;
     }
-    EXPECT_NE(bits(1.6666666f), bits(1.6666667f));
+    EXPECT_NE(floatBits(1.6666666f), floatBits(1.6666667f));
     EXPECT_NE(0.99999994f, 1.0f);
 }
 
 TEST(BatchHomogenize, VectorsWithoutAPositiveWAreLeftExactly) {
-    const float signalingNaN = fromBits(0x7fa00001u);
-    const float payloadNaN = fromBits(0xffc01234u);
-    const float denormal = fromBits(0x00000005u);
+    const float signalingNaN = floatFromBits(0x7fa00001u);
+    const float payloadNaN = floatFromBits(0xffc01234u);
+    const float denormal = floatFromBits(0x00000005u);
     // qualifying and non-qualifying vectors mixed within the groups of four the SSE form shares
     const float4 in[9] = {
         float4(1, 2, 3, 0),         float4(1, 2, 3, -2),         float4(signalingNaN, denormal, 3, 1e-7f),
@@ -287,12 +287,12 @@ TEST(BatchHomogenize, VectorsWithoutAPositiveWAreLeftExactly) {
     for (std::size_t i = 0; i < 9; ++i) {
         if (changes[i])
             continue;
-        EXPECT_EQ(bits(scalar[i].x), bits(in[i].x)) << i;
-        EXPECT_EQ(bits(sse[i].x), bits(in[i].x)) << i;
-        EXPECT_EQ(bits(scalar[i].y), bits(in[i].y)) << i;
-        EXPECT_EQ(bits(sse[i].y), bits(in[i].y)) << i;
-        EXPECT_EQ(bits(sse[i].w), bits(in[i].w)) << i;
-        EXPECT_EQ(bits(scalar[i].w), bits(in[i].w)) << i;
+        EXPECT_EQ(floatBits(scalar[i].x), floatBits(in[i].x)) << i;
+        EXPECT_EQ(floatBits(sse[i].x), floatBits(in[i].x)) << i;
+        EXPECT_EQ(floatBits(scalar[i].y), floatBits(in[i].y)) << i;
+        EXPECT_EQ(floatBits(sse[i].y), floatBits(in[i].y)) << i;
+        EXPECT_EQ(floatBits(sse[i].w), floatBits(in[i].w)) << i;
+        EXPECT_EQ(floatBits(scalar[i].w), floatBits(in[i].w)) << i;
     }
     EXPECT_EQ(bitString(scalar[3]), bitString(float4(2, 2, 2, 1)));
     EXPECT_EQ(bitString(sse[5]),

@@ -13,9 +13,9 @@
 #include <type_traits>
 
 using namespace ZIR;
-using ZIRTest::bits;
 using ZIRTest::bitString;
-using ZIRTest::fromBits;
+using ZIRTest::floatBits;
+using ZIRTest::floatFromBits;
 using ZIRTest::kInf;
 using ZIRTest::kNaN;
 using ZIRTest::text;
@@ -141,7 +141,7 @@ TEST(VectorArithmetic, FloatIsOneIeeeOperationPerComponent) {
     const float2 q = float2(1, 0) / float2(0, 0);
     EXPECT_EQ(q.x, kInf);
     EXPECT_TRUE(std::isnan(q.y));
-    EXPECT_EQ(bits((float2(-1, 1) / float2(0, -0.0f)).y), bits(-kInf));
+    EXPECT_EQ(floatBits((float2(-1, 1) / float2(0, -0.0f)).y), floatBits(-kInf));
     // scalar on the left only; the compound form in place
     EXPECT_EQ(bitString(2.0f * float4(1, -0.0f, 3, kInf)), bitString(float4(2, -0.0f, 6, kInf)));
     float3 a(1, 2, 3);
@@ -160,15 +160,15 @@ TEST(VectorArithmetic, FloatIsOneIeeeOperationPerComponent) {
 TEST(VectorGeometry, DotAndNormAccumulateInIndexOrderFromPlusZero) {
     EXPECT_EQ(dot(float3(1, 2, 3), float3(4, 5, 6)), 32.0f);
     EXPECT_EQ(norm(float2(3, 4)), 5.0f);
-    EXPECT_EQ(bits(dot(float2(-0.0f, -0.0f), float2(1, 1))), bits(0.0f)); // +0 + -0 is +0
-    EXPECT_EQ(dot(float4(1e8f, 1, -1e8f, 1), float4(1, 1, 1, 1)), 1.0f);  // left to right, no pairing
-    EXPECT_EQ(norm(float2(1e20f, 0)), kInf);                              // no scaling against overflow
-    EXPECT_EQ(norm(float3(1e-23f, 0, 0)), 0.0f);                          // the square underflows
+    EXPECT_EQ(floatBits(dot(float2(-0.0f, -0.0f), float2(1, 1))), floatBits(0.0f)); // +0 + -0 is +0
+    EXPECT_EQ(dot(float4(1e8f, 1, -1e8f, 1), float4(1, 1, 1, 1)), 1.0f); // left to right, no pairing
+    EXPECT_EQ(norm(float2(1e20f, 0)), kInf);                             // no scaling against overflow
+    EXPECT_EQ(norm(float3(1e-23f, 0, 0)), 0.0f);                         // the square underflows
     // (1 + 2^-12)^2 rounds to 1 + 2^-11 (ties to even): the unfused sum is 0, a fused one 2^-24.
     const float e = opaque(1.0f + std::ldexp(1.0f, -12));
     const float twoE = opaque(1.0f + std::ldexp(1.0f, -11));
     EXPECT_EQ(std::fma(e, e, -twoE), std::ldexp(1.0f, -24)); // the case tells fused from unfused
-    EXPECT_EQ(bits(dot(float2(1, e), float2(-twoE, e))), bits(0.0f));
+    EXPECT_EQ(floatBits(dot(float2(1, e), float2(-twoE, e))), floatBits(0.0f));
 }
 
 TEST(VectorGeometry, NormalizeMultipliesByTheReciprocal) {
@@ -178,8 +178,8 @@ TEST(VectorGeometry, NormalizeMultipliesByTheReciprocal) {
     } cases[] = {
         {"3-4-5", float2(3, 4), float2(3.0f * (1.0f / 5.0f), 4.0f * (1.0f / 5.0f))},
         // y / n would round to 0x3f7c844f: the reciprocal is formed once and multiplied
-        {"1-6 reciprocal", float2(1, 6), float2(fromBits(0x3e285835u), fromBits(0x3f7c8450u))},
-        {"5-5 reciprocal", float2(5, 5), float2(fromBits(0x3f3504f4u))},
+        {"1-6 reciprocal", float2(1, 6), float2(floatFromBits(0x3e285835u), floatFromBits(0x3f7c8450u))},
+        {"5-5 reciprocal", float2(5, 5), float2(floatFromBits(0x3f3504f4u))},
         {"signed zeros stay", float2(0.0f, -0.0f), float2(0.0f, -0.0f)},
         {"vanishing squares", float2(1e-30f, 0), float2(0.0f, 0.0f)},
         {"vanishing, signs kept", float2(-1e-30f, 1e-30f), float2(-0.0f, 0.0f)},

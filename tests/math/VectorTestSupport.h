@@ -1,12 +1,12 @@
 #ifndef ZIR_TESTS_MATH_VECTORTESTSUPPORT_H
 #define ZIR_TESTS_MATH_VECTORTESTSUPPORT_H
 
-// Bit-level float helpers and interface probes shared by the vector, matrix and batch tests.
+// Float helpers and interface probes shared by the vector, matrix and batch tests.
+
+#include "support/BitCasts.h"
 
 #include <zir/core/math/Vector.h>
 
-#include <cstdint>
-#include <cstring>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -14,18 +14,6 @@
 #include <utility>
 
 namespace ZIRTest {
-
-inline std::uint32_t bits(float f) {
-    std::uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-
-inline float fromBits(std::uint32_t u) {
-    float f;
-    std::memcpy(&f, &u, sizeof f);
-    return f;
-}
 
 // A value the compiler cannot see through, so that arithmetic on it happens at run time with
 // this build's flags instead of being folded while compiling.
@@ -46,7 +34,7 @@ template <class V> std::string bitString(const V& v) {
         if (f != f)
             os << "nan ";
         else
-            os << bits(f) << ' ';
+            os << floatBits(f) << ' ';
     }
     return os.str();
 }

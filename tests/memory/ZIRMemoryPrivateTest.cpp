@@ -16,11 +16,10 @@ using ZIR_private::newAlignedMemory;
 
 namespace {
 
-struct AlignedMemory : ::testing::Test {
-    static void SetUpTestSuite() {}
+struct AlignedMemory : ZIRTest::HookedTest {
     void SetUp() override {
-        ZIRTest::installCountingHooks();
-        ZIRTest::counters().startRecording();
+        ZIRTest::HookedTest::SetUp();
+        c.startRecording();
     }
     ZIRTest::Counters& c = ZIRTest::counters();
     const ZIRTest::Request& lastAllocation() const { return c.allocLog.back(); }

@@ -26,13 +26,7 @@ using Logging::LogManager;
 
 namespace {
 
-class BadInput : public ZIRTest::HookedTest {
-protected:
-    void TearDown() override {
-        if (Core::Library::isInitialized())
-            Core::Library::terminate();
-    }
-};
+class BadInput : public ZIRLogTest::LibraryTest<ZIRTest::HookedTest> {};
 
 // Writes a line and traces a function on the log; the text may be lost, nothing else happens.
 void writeAndTrace(const LogManager::LogIndex& log) {

@@ -12,8 +12,6 @@
 
 #include "support/CountingHooks.h"
 
-#include <zir/core/memory/ZIRMemoryPrivate.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -103,17 +101,6 @@ template <class Trial> long sweepBoth(const char* what, Trial&& trial, long limi
     return sweep(what, Source::Hook, trial, limit).failurePoints +
            sweep(what, Source::GlobalNew, trial, limit).failurePoints;
 }
-
-// Installs the counting hooks once per process (each test runs in a process of its own under
-// ctest; a direct run of the whole program shares one installation).
-class HookedTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (ZIR_private::allocationFunction == nullptr)
-            installCountingHooks();
-        ASSERT_EQ(ZIR_private::allocationFunction, &countingAllocate);
-    }
-};
 
 } // namespace ZIRTest
 

@@ -49,6 +49,15 @@ std::string prefixed(const std::string& text) {
     return ZIRLogTest::myThreadId() + " " + ZIRLogTest::kDate + "  " + text;
 }
 
+// The text of one cycle holds exactly one line, prefixed once.
+void expectOnePrefixedLine(const std::string& text, const std::string& body, long k) {
+    const std::vector<std::string> lines = ZIRLogTest::splitLines(text);
+    EXPECT_EQ(lines.size(), 1u) << k;
+    if (!lines.empty()) {
+        EXPECT_TRUE(ZIRLogTest::matches(lines[0], prefixed(body))) << lines[0];
+    }
+}
+
 // One trial of the first query of log `log` whose configuration is threadid + datetime, level 3:
 // the query runs with the k-th allocation failing; after a failure the next query must configure
 // the log in full. Then one line is written, the manager terminated (closing a file), and every
@@ -81,12 +90,7 @@ TEST_F(LoggingSweep, FirstQueryOfAFileLog) {
     const LogManager::LogIndex log = {2, "RELFILE"};
     ZIRTest::sweepBoth("first query of a file log", [&](Source s, long k) {
         const bool done = firstQueryTrial(s, k, log);
-        // The file of this cycle holds the one line, prefixed once.
-        const std::vector<std::string> lines = ZIRLogTest::splitLines(ZIRLogTest::readFile(file.path()));
-        EXPECT_EQ(lines.size(), 1u) << k;
-        if (!lines.empty()) {
-            EXPECT_TRUE(ZIRLogTest::matches(lines[0], prefixed("trial " + std::to_string(k)))) << lines[0];
-        }
+        expectOnePrefixedLine(ZIRLogTest::readFile(file.path()), "trial " + std::to_string(k), k);
         return done;
     });
 }
@@ -97,11 +101,7 @@ TEST_F(LoggingSweep, FirstQueryOfAStandardOutputLog) {
     ZIRTest::sweepBoth("first query of a \"cout\" log", [&](Source s, long k) {
         testing::internal::CaptureStdout();
         const bool done = firstQueryTrial(s, k, log);
-        const std::vector<std::string> lines = ZIRLogTest::splitLines(testing::internal::GetCapturedStdout());
-        EXPECT_EQ(lines.size(), 1u) << k;
-        if (!lines.empty()) {
-            EXPECT_TRUE(ZIRLogTest::matches(lines[0], prefixed("trial " + std::to_string(k)))) << lines[0];
-        }
+        expectOnePrefixedLine(testing::internal::GetCapturedStdout(), "trial " + std::to_string(k), k);
         return done;
     });
 }
@@ -131,11 +131,7 @@ TEST_F(LoggingSweep, SharedTargetAndAHigherNumber) {
         EXPECT_TRUE(ZIRLogTest::writeLine(logB, "shared"));
         Core::Library::terminate();
         EXPECT_EQ(ZIRTest::outstanding(s), before) << k;
-        const std::vector<std::string> lines = ZIRLogTest::splitLines(ZIRLogTest::readFile(file.path()));
-        EXPECT_EQ(lines.size(), 1u);
-        if (!lines.empty()) {
-            EXPECT_TRUE(ZIRLogTest::matches(lines[0], prefixed("shared"))) << lines[0];
-        }
+        expectOnePrefixedLine(ZIRLogTest::readFile(file.path()), "shared", k);
         return done;
     });
 }

@@ -1,12 +1,16 @@
 #ifndef ZIR_TESTS_SUPPORT_COUNTINGHOOKS_H
 #define ZIR_TESTS_SUPPORT_COUNTINGHOOKS_H
 
-// Counting allocation hooks for tests: they record every request that reaches them, can fail the
-// k-th allocation by throwing std::bad_alloc, and keep the blocks in a table so that a test can
-// see which are still outstanding. Hooks install once per process (before initialize).
+// Counting allocation hooks for tests, and the fixtures that use them. The hooks record every
+// request that reaches them, can fail the k-th allocation by throwing std::bad_alloc, and keep the
+// blocks in a table so that a test can see which are still outstanding. Hooks install once per
+// process (before initialize).
 
 #include <zir/core/CoreLibrary.h>
 #include <zir/core/memory/ZIRMemory.h>
+#include <zir/core/memory/ZIRMemoryPrivate.h>
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstddef>
@@ -126,6 +130,36 @@ inline void countingDeallocate(void* block, ZIR::MemoryType type, const char* fi
 inline void installCountingHooks() {
     ZIR::setAllocationDeallocationFunction(&countingAllocate, &countingDeallocate);
 }
+
+// The counting pair of this process, installed by the first caller: each test runs in a process of
+// its own under ctest, and a direct run of a whole program shares one installation. Call it before
+// the first allocation whose block a hook will see released.
+inline Counters& useCountingHooks() {
+    if (ZIR_private::allocationFunction != &countingAllocate)
+        installCountingHooks();
+    return counters();
+}
+
+// A test that runs with the counting hooks installed.
+class HookedTest : public ::testing::Test {
+protected:
+    void SetUp() override { useCountingHooks(); }
+};
+
+// The allocations and releases through the counting hooks since the window opened.
+class AllocationWindow {
+public:
+    AllocationWindow()
+        : c_(useCountingHooks()), allocations0_(c_.allocations.load()),
+          deallocations0_(c_.deallocations.load()) {}
+    long allocations() const { return c_.allocations.load() - allocations0_; }
+    long deallocations() const { return c_.deallocations.load() - deallocations0_; }
+    long outstanding() const { return allocations() - deallocations(); }
+
+private:
+    Counters& c_;
+    long allocations0_, deallocations0_;
+};
 
 } // namespace ZIRTest
 

@@ -7,7 +7,6 @@
 #include <zir/core/math/region_2d/BoundingRect.h>
 #include <zir/core/math/region_2d/BoundingRegion.h>
 #include <zir/core/math/region_2d/IntegerRect.h>
-#include <zir/core/memory/ZIRMemoryPrivate.h>
 
 #include <gtest/gtest.h>
 
@@ -19,26 +18,6 @@ using namespace ZIR;
 using namespace RegionTest;
 
 namespace {
-
-// Hooks install once per process; the tests may also run together in one.
-ZIRTest::Counters& countingHooks() {
-    if (ZIR_private::allocationFunction != &ZIRTest::countingAllocate)
-        ZIRTest::installCountingHooks();
-    return ZIRTest::counters();
-}
-
-// Allocations and releases since construction.
-class Window {
-public:
-    Window() : c_(countingHooks()), allocations0_(c_.allocations), deallocations0_(c_.deallocations) {}
-    long allocations() const { return c_.allocations - allocations0_; }
-    long deallocations() const { return c_.deallocations - deallocations0_; }
-    long outstanding() const { return allocations() - deallocations(); }
-
-private:
-    ZIRTest::Counters& c_;
-    long allocations0_, deallocations0_;
-};
 
 const float2x2 rotate90 = matrix(0, -1, 1, 0);
 
@@ -72,7 +51,7 @@ void exerciseWithRectangle(BoundingRegionBase& r, const BoundingRect& b) {
 TEST(RegionAllocation, RectangleArgumentsAndPointsAllocateNothing) {
     const std::vector<BoundingRect> rects = {R(0, 0, 10, 10), nowhere(), everywhere(),  disjointEmpty(),
                                              nanMinX(),       allNaN(),  R(1, 1, 1, 4), R(0, -inf, inf, 0)};
-    Window window;
+    ZIRTest::AllocationWindow window;
     for (const BoundingRect& a : rects)
         for (const BoundingRect& b : rects) {
             BoundingRect r = a;
@@ -87,10 +66,10 @@ TEST(RegionAllocation, RectangleArgumentsAndPointsAllocateNothing) {
 }
 
 TEST(RegionAllocation, AWrapperWithARegionForwardsWithoutAllocating) {
-    countingHooks(); // before the first allocation: a block must be released the way it was taken
+    ZIRTest::useCountingHooks(); // before the first allocation: a block must be released the way it was taken
     BoundingRegion w(float2(0, 0), float2(10, 10));
     const BoundingRegion other(float2(0, 0), float2(1, 1));
-    Window window;
+    ZIRTest::AllocationWindow window;
     BoundingRect b = R(2, 2, 3, 3);
     volatile bool sink = w.contains(b) && w.contains(float2(1, 1)) && !w.isEmpty();
     w.include(b);
@@ -111,7 +90,7 @@ TEST(RegionAllocation, AWrapperWithARegionForwardsWithoutAllocating) {
 }
 
 TEST(RegionAllocation, OtherArgumentsBuildOneHullAndReleaseIt) {
-    countingHooks(); // before the first allocation: a block must be released the way it was taken
+    ZIRTest::useCountingHooks(); // before the first allocation: a block must be released the way it was taken
     const BoundingRegion wrapper(float2(-1, -1), float2(11, 5));
     const Triangle triangle(float2(0, 0), float2(4, 0), float2(0, 2));
     struct Case {
@@ -132,13 +111,13 @@ TEST(RegionAllocation, OtherArgumentsBuildOneHullAndReleaseIt) {
             if (argument == &triangle && std::string(row.what) == "subtract")
                 continue; // not rectangular: nothing to cut, no hull needed
             BoundingRect r = R(0, 0, 10, 10);
-            Window window;
+            ZIRTest::AllocationWindow window;
             row.apply(r, *argument);
             EXPECT_EQ(window.allocations(), row.allocations) << row.what << " " << argument->toString();
             EXPECT_EQ(window.outstanding(), 0) << row.what;
         }
     }
-    Window window;
+    ZIRTest::AllocationWindow window;
     BoundingRect r = R(0, 0, 10, 10);
     r.subtract(triangle);
     EXPECT_EQ(window.allocations(), 0);
@@ -150,7 +129,7 @@ TEST(RegionAllocation, OtherArgumentsBuildOneHullAndReleaseIt) {
 }
 
 TEST(RegionAllocation, AnEmptyWrapperAndItsCopiesAllocateNothing) {
-    Window window;
+    ZIRTest::AllocationWindow window;
     BoundingRegion empty;
     BoundingRegion copy(empty);
     BoundingRegion assigned(float2(0, 0), float2(1, 1));
@@ -169,7 +148,7 @@ TEST(RegionAllocation, AnEmptyWrapperAndItsCopiesAllocateNothing) {
 }
 
 TEST(RegionAllocation, EachCopyOfAWrapperWithARegionAllocatesOnce) {
-    Window window;
+    ZIRTest::AllocationWindow window;
     {
         const BoundingRegion w(float2(0, 0), float2(1, 1));
         EXPECT_EQ(window.allocations(), 1);
@@ -194,7 +173,7 @@ TEST(RegionAllocation, EachCopyOfAWrapperWithARegionAllocatesOnce) {
 }
 
 TEST(RegionAllocation, HeapObjectsComeFromTheLibraryEntries) {
-    ZIRTest::Counters& c = countingHooks();
+    ZIRTest::Counters& c = ZIRTest::useCountingHooks();
     c.startRecording();
     BoundingRect* clone = R(0, 0, 1, 1).clone();
     BoundingRegion w(float2(0, 0), float2(1, 1));
@@ -210,8 +189,8 @@ TEST(RegionAllocation, HeapObjectsComeFromTheLibraryEntries) {
 }
 
 TEST(RegionAllocation, FailedAllocationsLeaveValidObjectsAndNoBlocks) {
-    ZIRTest::Counters& c = countingHooks();
-    Window window;
+    ZIRTest::Counters& c = ZIRTest::useCountingHooks();
+    ZIRTest::AllocationWindow window;
     {
         BoundingRegion source(float2(0, 0), float2(1, 1));
         BoundingRegion target(float2(5, 5), float2(6, 6));
