@@ -97,39 +97,38 @@ float4x4 sampleMatrix() {
 
 TEST_F(BatchRun, EveryLengthAndAlignmentMatchesTheFormulas) {
     const float4x4 m = sampleMatrix();
+    // Each form and, vector by vector, what it computes.
+    const struct {
+        const char* what;
+        std::function<void(float4*, const float4*)> batch;
+        std::function<float4(const float4&)> formula;
+    } forms[] = {
+        {"Transform", [&](float4* first, const float4* last) { Transform(m, first, last); },
+         [&](const float4& v) { return m * v; }},
+        {"TransformSSE", [&](float4* first, const float4* last) { TransformSSE(m, first, last); },
+         [&](const float4& v) { return pairedTransform(m, v); }},
+        {"Normalize", Normalize,
+         [](float4 v) {
+             normalize(v);
+             return v;
+         }},
+        {"NormalizeSSE", NormalizeSSE, pairedNormalize},
+        {"Homogenize", Homogenize,
+         [](float4 v) {
+             if (v.w > kEpsilon)
+                 v = float4(v.x / v.w, v.y / v.w, v.z / v.w, 1.0f);
+             return v;
+         }},
+        {"HomogenizeSSE", HomogenizeSSE, reciprocalHomogenize},
+    };
     for (std::size_t offset = 0; offset < 2; ++offset)
-        for (std::size_t count = 0; count <= 11; ++count) {
-            float4* first = fill(offset, count);
-            Transform(m, first, first + count);
-            expectRun(offset, count, [&](const float4& v) { return m * v; });
-
-            first = fill(offset, count);
-            TransformSSE(m, first, first + count);
-            expectRun(offset, count, [&](const float4& v) { return pairedTransform(m, v); });
-
-            first = fill(offset, count);
-            Normalize(first, first + count);
-            expectRun(offset, count, [](float4 v) {
-                normalize(v);
-                return v;
-            });
-
-            first = fill(offset, count);
-            NormalizeSSE(first, first + count);
-            expectRun(offset, count, pairedNormalize);
-
-            first = fill(offset, count);
-            Homogenize(first, first + count);
-            expectRun(offset, count, [](float4 v) {
-                if (v.w > kEpsilon)
-                    v = float4(v.x / v.w, v.y / v.w, v.z / v.w, 1.0f);
-                return v;
-            });
-
-            first = fill(offset, count);
-            HomogenizeSSE(first, first + count);
-            expectRun(offset, count, reciprocalHomogenize);
-        }
+        for (std::size_t count = 0; count <= 11; ++count)
+            for (const auto& form : forms) {
+                SCOPED_TRACE(form.what);
+                float4* first = fill(offset, count);
+                form.batch(first, first + count);
+                expectRun(offset, count, form.formula);
+            }
 }
 
 TEST_F(BatchRun, EmptyOrReversedRunsTouchNothing) {
@@ -160,7 +159,31 @@ TEST_F(BatchRun, MisalignedSseRunsThrowBeforeTouchingAnything) {
     expectRun(0, 0, nullptr);
 }
 
-// ---- the listed differences between the forms ------------------------------------------------
+// ---- where the scalar and the SSE forms differ ----------------------------------------------
+
+// A vector and what the scalar and the SSE form of a batch make of it.
+struct FormCase {
+    const char* what;
+    float4 in, scalar, sse;
+};
+
+// Each case through both forms one at a time, and all of them through the SSE form in one run
+// (where groups of four share their work): every result is the expected one bit for bit.
+template <std::size_t N> void expectForms(Batch scalarForm, Batch sseForm, const FormCase (&cases)[N]) {
+    alignas(16) float4 scalar[N], sse[N], together[N];
+    for (std::size_t i = 0; i < N; ++i)
+        scalar[i] = sse[i] = together[i] = cases[i].in;
+    for (std::size_t i = 0; i < N; ++i) {
+        scalarForm(scalar + i, scalar + i + 1);
+        sseForm(sse + i, sse + i + 1);
+    }
+    sseForm(together, together + N);
+    for (std::size_t i = 0; i < N; ++i) {
+        EXPECT_EQ(bitString(scalar[i]), bitString(cases[i].scalar)) << cases[i].what;
+        EXPECT_EQ(bitString(sse[i]), bitString(cases[i].sse)) << cases[i].what;
+        EXPECT_EQ(bitString(together[i]), bitString(cases[i].sse)) << cases[i].what;
+    }
+}
 
 TEST(BatchTransform, IdentityAndPairedCancellation) {
     alignas(16)
@@ -184,10 +207,7 @@ TEST(BatchTransform, IdentityAndPairedCancellation) {
 TEST(BatchNormalize, ScalarAndSseForms) {
     const float tiny = std::ldexp(1.0f, -12);   // (tiny, tiny, 0, 0) has s = 2^-23 = eps exactly
     const float r = 1.0f / std::sqrt(kEpsilon); // and is still scaled
-    struct Case {
-        const char* what;
-        float4 in, scalar, sse;
-    } cases[] = {
+    const FormCase cases[] = {
         {"unit diagonal", float4(1), float4(0.5f), float4(0.5f)},
         {"short vector cut off", float4(1e-4f, 0, 0, 0), float4(1, 0, 0, 0), float4(0.0f)},
         {"short, signs kept", float4(-1e-5f, 0, 0, -0.0f), float4(-1, 0, 0, -0.0f),
@@ -201,21 +221,7 @@ TEST(BatchNormalize, ScalarAndSseForms) {
          float4(kNaN, 0.0f, 0.0f, -0.0f)},
         {"w counts", float4(0, 0, 0, -3), float4(0, 0, 0, -1), float4(0, 0, 0, -1)},
     };
-    const std::size_t n = sizeof cases / sizeof cases[0];
-    // one at a time, and all in one run (groups of four share the square root)
-    alignas(16) float4 scalar[n], sse[n], together[n];
-    for (std::size_t i = 0; i < n; ++i)
-        scalar[i] = sse[i] = together[i] = cases[i].in;
-    for (std::size_t i = 0; i < n; ++i) {
-        Normalize(scalar + i, scalar + i + 1);
-        NormalizeSSE(sse + i, sse + i + 1);
-    }
-    NormalizeSSE(together, together + n);
-    for (std::size_t i = 0; i < n; ++i) {
-        EXPECT_EQ(bitString(scalar[i]), bitString(cases[i].scalar)) << cases[i].what;
-        EXPECT_EQ(bitString(sse[i]), bitString(cases[i].sse)) << cases[i].what;
-        EXPECT_EQ(bitString(together[i]), bitString(cases[i].sse)) << cases[i].what;
-    }
+    expectForms(Normalize, NormalizeSSE, cases);
 }
 
 TEST(BatchNormalize, FastFormUsesTheUnrefinedEstimate) {
@@ -236,10 +242,7 @@ TEST(BatchNormalize, FastFormUsesTheUnrefinedEstimate) {
 }
 
 TEST(BatchHomogenize, DivisionAgainstReciprocal) {
-    struct Case {
-        const char* what;
-        float4 in, scalar, sse;
-    } cases[] = {
+    const FormCase cases[] = {
         {"exact", float4(2, 4, 6, 2), float4(1, 2, 3, 1), float4(1, 2, 3, 1)},
         {"five thirds", float4(5, 0, -5, 3), float4(1.6666666f, 0, -1.6666666f, 1),
          float4(1.6666667f, 0, -1.6666667f, 3 * (1.0f / 3))},
@@ -250,20 +253,7 @@ TEST(BatchHomogenize, DivisionAgainstReciprocal) {
         {"w = 1e-7", float4(1, 2, 3, 1e-7f), float4(1, 2, 3, 1e-7f), float4(1, 2, 3, 1e-7f)},
         {"w = eps", float4(1, 2, 3, kEpsilon), float4(1, 2, 3, kEpsilon), float4(1, 2, 3, kEpsilon)},
     };
-    const std::size_t n = sizeof cases / sizeof cases[0];
-    alignas(16) float4 scalar[n], sse[n], together[n];
-    for (std::size_t i = 0; i < n; ++i)
-        scalar[i] = sse[i] = together[i] = cases[i].in;
-    for (std::size_t i = 0; i < n; ++i) {
-        Homogenize(scalar + i, scalar + i + 1);
-        HomogenizeSSE(sse + i, sse + i + 1);
-    }
-    HomogenizeSSE(together, together + n);
-    for (std::size_t i = 0; i < n; ++i) {
-        EXPECT_EQ(bitString(scalar[i]), bitString(cases[i].scalar)) << cases[i].what;
-        EXPECT_EQ(bitString(sse[i]), bitString(cases[i].sse)) << cases[i].what;
-        EXPECT_EQ(bitString(together[i]), bitString(cases[i].sse)) << cases[i].what;
-    }
+    expectForms(Homogenize, HomogenizeSSE, cases);
     EXPECT_NE(floatBits(1.6666666f), floatBits(1.6666667f));
     EXPECT_NE(0.99999994f, 1.0f);
 }

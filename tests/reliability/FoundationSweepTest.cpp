@@ -174,6 +174,26 @@ TEST_F(FoundationSweep, AssignmentOfExceptionsUnderAllocationFailure) {
     });
 }
 
+// A row of the conversion sweep: trial(source, k) converts `from` with the k-th allocation of the
+// source failing and, when the run completes, compares the result with `expected` (both must
+// outlive the row).
+struct ConversionCase {
+    const char* what;
+    std::function<bool(Source, long)> trial;
+};
+
+template <class From, class Expected>
+ConversionCase conversion(const char* what, const From& from, const Expected& expected) {
+    return {what, [what, &from, &expected](Source source, long k) {
+                decltype(convertString(from)) out;
+                const bool done = completesWithFailureAt(source, k, [&] { out = convertString(from); });
+                if (done) {
+                    EXPECT_EQ(out, expected) << what;
+                }
+                return done;
+            }};
+}
+
 TEST_F(FoundationSweep, StringBuildingAndConversions) {
     const std::string longText(200, 'x');
     const String longString(longText.c_str());
@@ -206,42 +226,15 @@ TEST_F(FoundationSweep, StringBuildingAndConversions) {
         return done;
     });
 
-    ZIRTest::sweepBoth("convertString(ZIR::String)", [&](Source source, long k) {
-        std::string out;
-        const bool done = completesWithFailureAt(source, k, [&] { out = convertString(longString); });
-        if (done) {
-            EXPECT_EQ(out, longText);
-        }
-        return done;
-    });
-
-    ZIRTest::sweepBoth("convertString(std::string)", [&](Source source, long k) {
-        String out;
-        const bool done = completesWithFailureAt(source, k, [&] { out = convertString(longText); });
-        if (done) {
-            EXPECT_TRUE(out == longText);
-        }
-        return done;
-    });
-
+    // Every form of convertString: the result, once a run completes, equals the expected value.
     const StringVector zirList = {String(kFile), String(kMessage), String(), longString};
     const std::vector<std::string> stdList = {kFile, kMessage, "", longText};
-
-    ZIRTest::sweepBoth("convertString(StringVector)", [&](Source source, long k) {
-        std::vector<std::string> out;
-        const bool done = completesWithFailureAt(source, k, [&] { out = convertString(zirList); });
-        if (done) {
-            EXPECT_EQ(out, stdList);
-        }
-        return done;
-    });
-
-    ZIRTest::sweepBoth("convertString(std::vector<std::string>)", [&](Source source, long k) {
-        StringVector out;
-        const bool done = completesWithFailureAt(source, k, [&] { out = convertString(stdList); });
-        if (done) {
-            EXPECT_TRUE(out == zirList);
-        }
-        return done;
-    });
+    const ConversionCase conversions[] = {
+        conversion("convertString(ZIR::String)", longString, longText),
+        conversion("convertString(std::string)", longText, longText),
+        conversion("convertString(StringVector)", zirList, stdList),
+        conversion("convertString(std::vector<std::string>)", stdList, zirList),
+    };
+    for (const ConversionCase& row : conversions)
+        ZIRTest::sweepBoth(row.what, row.trial);
 }
