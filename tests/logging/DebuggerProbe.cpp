@@ -1,5 +1,5 @@
 // A small client whose log goes to the "debugger" target: its text shows in a debugger session
-// and nowhere without one. Used by DebuggerTargetTest.
+// and nowhere without one. Used by DebuggerOstreamTest.
 
 #include <zir/core/CoreLibrary.h>
 #include <zir/core/logging/FunctionLogger.h>

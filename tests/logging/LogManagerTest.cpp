@@ -96,7 +96,8 @@ TEST_F(LogRegistry, LevelFollowsAtoiAndClampsOutsideInt) {
             EXPECT_FALSE(manager().isEnabled(top + 1, log)) << "LEVEL=\"" << cases[i].value << "\"";
         }
     }
-    // The sample of the issue: with level 3, levels 3, 0 and -5 are enabled, 4 is not.
+    // A level enables itself and every level below it, negative ones included: with level 3,
+    // levels 3, 0 and -5 are enabled and 4 is not.
     const LogManager::LogIndex three{0, names[0].c_str()};
     EXPECT_TRUE(manager().isEnabled(0, three));
     EXPECT_TRUE(manager().isEnabled(-5, three));

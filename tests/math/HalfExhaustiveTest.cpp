@@ -75,7 +75,7 @@ TEST(HalfExhaustiveTest, RoundEveryPatternAndPrecision) {
 }
 
 // Converts every float pattern of [first, last) taken at the given stride and compares it with the
-// references (the midpoint walk for numbers, the direct rule for NaNs). The overflow condition is checked
+// references (the midpoint walk for numbers, floatToHalf for NaNs). The overflow condition is checked
 // over the whole range: raised exactly when the range holds a float that overflows.
 void checkFloatRange(std::uint64_t first, std::uint64_t last, std::uint64_t stride, Mismatches& bad) {
     std::feclearexcept(FE_ALL_EXCEPT);

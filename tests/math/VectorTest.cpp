@@ -48,7 +48,8 @@ static_assert(!HasUnaryMinus<float2>::value && !HasUnaryMinus<int2>::value, "");
 static_assert(!HasGreater<float2, float2>::value && !HasLessEqual<int2, int2>::value &&
                   !HasGreaterEqual<size2, size2>::value,
               "");
-// The families offer what the table lists and nothing more.
+// Each family has the operators that suit its values and no others: % for int and size, no
+// subtraction for size, only the comparisons for bool, dot for float alone.
 static_assert(HasModulo<int2, int2>::value && HasModulo<size2, size2>::value &&
                   !HasModulo<float2, float2>::value,
               "");

@@ -132,7 +132,8 @@ TEST(MemoryHooks, NullFromTheHookIsReportedAsBadAlloc) {
 }
 
 // Everything the library allocates while it initializes, throws, clones, builds strings and
-// containers and terminates reaches the hooks with the rules for type, file and line, and comes back.
+// containers and terminates reaches the hooks as an object request (an array one for the aligned
+// block), with a project-relative file and a positive line, and comes back.
 TEST(MemoryHooks, EveryBlockReachesTheHooksAndComesBack) {
     ZIRTest::installCountingHooks();
     ZIRTest::Counters& c = ZIRTest::counters();

@@ -1,5 +1,5 @@
 // Bad input, nothing lost: log targets that cannot be opened, log numbers too large for the table,
-// and huge or odd values of the environment variables. Each gives a stated result, and the library
+// and huge or odd values of the environment variables. Each gives a defined result, and the library
 // stays usable afterwards.
 
 #include "FailureInjection.h"

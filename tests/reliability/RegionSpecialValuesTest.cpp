@@ -129,7 +129,8 @@ TEST(RegionSpecialValues, EveryOperationOnEveryPairGivesAStatedResult) {
                 checkInvariants(r, what);
                 ++combinations;
             }
-            // Stated results for empty arguments.
+            // An empty argument has one result whatever the rectangle: eroding by it gives
+            // everywhere, dilating by it and intersecting with it give nowhere.
             BoundingRect r = a.rect;
             if (b.rect.isEmpty()) {
                 r.erode(b.rect);
