@@ -11,7 +11,6 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -25,6 +24,17 @@ constexpr std::time_t kMarch3 = 1614762303;
 
 void setZone(const char* tz) {
     ::setenv("TZ", tz, 1);
+}
+
+// "dddd/dd/dd dd:dd:dd", d a decimal digit.
+bool looksLikeADate(const std::string& text) {
+    const std::string pattern = "dddd/dd/dd dd:dd:dd";
+    if (text.size() != pattern.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (pattern[i] == 'd' ? !(text[i] >= '0' && text[i] <= '9') : text[i] != pattern[i])
+            return false;
+    return true;
 }
 
 } // namespace
@@ -100,7 +110,7 @@ TEST(PerThreadCache, CurrentDateTextIsTheCurrentSecond) {
         const std::string expected(dateTextAt(before));
         if (std::time(nullptr) != before)
             continue; // the second changed in between: try again
-        EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d)"))) << text;
+        EXPECT_TRUE(looksLikeADate(text)) << text;
         EXPECT_EQ(text, expected);
         return;
     }
