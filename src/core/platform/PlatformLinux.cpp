@@ -35,7 +35,7 @@ bool isDebuggerPresent() {
             break;
         }
     }
-    std::fclose(status);
+    static_cast<void>(std::fclose(status)); // read only: nothing is lost if closing fails
     return traced;
 }
 
