@@ -38,20 +38,19 @@ int expectedInteger(const std::string& text) {
 // The first word of each ";"-separated item.
 std::vector<std::string> expectedItems(const std::string& text) {
     std::vector<std::string> items;
-    std::string rest = text;
-    while (!rest.empty()) {
-        const std::size_t semicolon = rest.find(';');
-        const std::string item = rest.substr(0, semicolon);
-        rest = semicolon == std::string::npos ? std::string() : rest.substr(semicolon + 1);
-        std::size_t first = 0;
-        while (first < item.size() && (item[first] == ' ' || item[first] == '\t'))
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t stop = text.find(';', start);
+        if (stop == std::string::npos)
+            stop = text.size();
+        std::size_t first = start;
+        while (first < stop && (text[first] == ' ' || text[first] == '\t'))
             ++first;
         std::size_t end = first;
-        while (end < item.size() && item[end] != ' ' && item[end] != '\t')
+        while (end < stop && text[end] != ' ' && text[end] != '\t')
             ++end;
-        items.push_back(item.substr(first, end - first));
-        if (semicolon == std::string::npos)
-            break;
+        items.push_back(text.substr(first, end - first));
+        start = stop + 1;
     }
     return items;
 }
