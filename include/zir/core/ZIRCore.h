@@ -10,6 +10,7 @@
 #include <zir/core/ZIRCoreExport.h>
 
 #include <zir/core/memory/ZIRAllocator.h>
+#include <zir/core/memory/ZIRHookDispatch.h>
 #include <zir/core/memory/ZIRMemory.h>
 #include <zir/core/memory/ZIRMemoryPrivate.h>
 #include <zir/core/memory/ZIRString.h>

@@ -9,11 +9,7 @@ CPURuntimeException::CPURuntimeException(ExceptionCondition condition)
 
 CPURuntimeException::CPURuntimeException(const CPURuntimeException& other) = default;
 
-CPURuntimeException& CPURuntimeException::operator=(const CPURuntimeException& other) {
-    ExceptionBase::operator=(other);
-    condition_ = other.condition_;
-    return *this;
-}
+CPURuntimeException& CPURuntimeException::operator=(const CPURuntimeException& other) = default;
 
 CPURuntimeException::~CPURuntimeException() = default;
 

@@ -10,12 +10,9 @@ ExceptionBase::ExceptionBase() : text_("ZIR exception") {}
 
 ExceptionBase::ExceptionBase(const char* text) : text_(text != nullptr ? text : "ZIR exception") {}
 
-ExceptionBase::ExceptionBase(const ExceptionBase& other) : std::exception(other), text_(other.text_) {}
+ExceptionBase::ExceptionBase(const ExceptionBase& other) = default;
 
-ExceptionBase& ExceptionBase::operator=(const ExceptionBase& other) {
-    text_ = other.text_;
-    return *this;
-}
+ExceptionBase& ExceptionBase::operator=(const ExceptionBase& other) = default;
 
 ExceptionBase::~ExceptionBase() = default;
 

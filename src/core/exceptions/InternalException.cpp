@@ -15,10 +15,7 @@ InternalException::InternalException(const char* file, int line, const char* mes
 
 InternalException::InternalException(const InternalException& other) = default;
 
-InternalException& InternalException::operator=(const InternalException& other) {
-    LogicalException::operator=(other);
-    return *this;
-}
+InternalException& InternalException::operator=(const InternalException& other) = default;
 
 InternalException::~InternalException() = default;
 

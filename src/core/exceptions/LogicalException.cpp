@@ -20,8 +20,7 @@ LogicalException::LogicalException(const char* whatText, const char* file, int l
     initialize(file, line, message);
 }
 
-LogicalException::LogicalException(const LogicalException& other)
-    : ExceptionBase(other), file_(other.file_), line_(other.line_), message_(other.message_) {}
+LogicalException::LogicalException(const LogicalException& other) = default;
 
 LogicalException& LogicalException::operator=(const LogicalException& other) {
     if (this != &other) {

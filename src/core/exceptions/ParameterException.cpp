@@ -15,10 +15,7 @@ ParameterException::ParameterException(const char* file, int line, const char* m
 
 ParameterException::ParameterException(const ParameterException& other) = default;
 
-ParameterException& ParameterException::operator=(const ParameterException& other) {
-    LogicalException::operator=(other);
-    return *this;
-}
+ParameterException& ParameterException::operator=(const ParameterException& other) = default;
 
 ParameterException::~ParameterException() = default;
 

@@ -11,11 +11,7 @@ SharedException::SharedException(boost::shared_ptr<std::exception> p)
 
 SharedException::SharedException(const SharedException& other) = default;
 
-SharedException& SharedException::operator=(const SharedException& other) {
-    ExceptionBase::operator=(other);
-    exception_ = other.exception_;
-    return *this;
-}
+SharedException& SharedException::operator=(const SharedException& other) = default;
 
 SharedException::~SharedException() = default;
 

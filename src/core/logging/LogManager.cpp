@@ -2,14 +2,14 @@
 
 #include <zir/core/exceptions/Assert.h>
 #include <zir/core/logging/LogStream.h>
-#include <zir/core/logging/LoggingInserter.h>
+#include <zir/core/memory/ZIRAllocator.h>
 #include <zir/core/memory/ZIRMemory.h>
 #include <zir/core/utility/SharedPtr.h>
 
-#include "core/ParseInteger.h"
+#include "core/logging/LogEnvironment.h"
 
-#include <climits>
-#include <cstdlib>
+#include <cstddef>
+#include <mutex>
 
 namespace ZIR {
 namespace Logging {
@@ -90,28 +90,19 @@ void LogManager::ensureLogStreamVectorUpToDate(const LogIndex& log) {
     entry.level = level;
 }
 
+// The parsers are free functions of their own (LogEnvironment.h); these members read the
+// variables and hand them over.
+
 String LogManager::getFileName(const String& name) {
-    const char* value = std::getenv((name + "_LOG").c_str());
-    return value != nullptr ? String(value) : String();
+    return Internal::logTarget(Internal::logVariable(name, Internal::kLogTargetSuffix));
 }
 
 int LogManager::getLevel(const String& name) {
-    const char* value = std::getenv((name + "_LEVEL").c_str());
-    return value != nullptr ? Internal::parseIntClamped(value) : INT_MIN;
+    return Internal::logLevel(Internal::logVariable(name, Internal::kLogLevelSuffix));
 }
 
 unsigned int LogManager::getPrefixItems(const String& name) {
-    const char* value = std::getenv((name + "_PREFIX").c_str());
-    unsigned int items = 0;
-    if (value == nullptr)
-        return items;
-    for (const String& item : splitString(String(value))) {
-        if (item == "datetime")
-            items |= LoggingInserter::kDateTime;
-        else if (item == "threadid")
-            items |= LoggingInserter::kThreadId;
-    }
-    return items;
+    return Internal::logPrefixItems(Internal::logVariable(name, Internal::kLogPrefixSuffix));
 }
 
 boost::shared_ptr<LogStream> LogManager::openFile(const String& target) {
@@ -124,30 +115,14 @@ boost::shared_ptr<LogStream> LogManager::openFile(const String& target) {
     return it->second;
 }
 
+// The member takes its text by value, as it always has; the copy is not needed any more.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 std::vector<String, ZIRAllocator<String>> LogManager::splitString(String text) {
-    std::vector<String, ZIRAllocator<String>> items;
-    // One pass over the text: erasing each item from the front would make a long list quadratic,
-    // under the manager's lock.
-    String::size_type start = 0;
-    while (start < text.size()) {
-        const String::size_type separator = text.find(';', start);
-        if (separator == String::npos) {
-            items.push_back(stripWhiteSpace(text.substr(start)));
-            break;
-        }
-        items.push_back(stripWhiteSpace(text.substr(start, separator - start)));
-        start = separator + 1;
-    }
-    return items;
+    return Internal::splitString(text);
 }
 
 String LogManager::stripWhiteSpace(const String& text) {
-    static const char blanks[] = " \t";
-    const String::size_type first = text.find_first_not_of(blanks);
-    if (first == String::npos)
-        return String();
-    const String::size_type end = text.find_first_of(blanks, first);
-    return text.substr(first, end == String::npos ? String::npos : end - first);
+    return Internal::stripWhiteSpace(text);
 }
 
 } // namespace Logging

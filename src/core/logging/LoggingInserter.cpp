@@ -1,45 +1,12 @@
 #include <zir/core/logging/LoggingInserter.h>
 
-#include "core/CurrentThread.h"
+#include "core/PerThreadCache.h"
+#include "core/logging/LinePrefix.h"
 
-#include <cstdio>
 #include <cstring>
-#include <ctime>
 
 namespace ZIR {
 namespace Logging {
-
-namespace {
-
-// The date text of the calling thread, renewed when the second changes.
-struct DateText {
-    std::time_t second;
-    bool valid;
-    unsigned char length;
-    char text[48];
-};
-
-thread_local DateText tlsDateText = {0, false, 0, {}};
-
-const DateText& currentDateText() {
-    DateText& cache = tlsDateText;
-    const std::time_t now = std::time(nullptr);
-    if (cache.valid && cache.second == now)
-        return cache;
-    std::tm local;
-    ::tzset(); // localtime_r alone would keep the zone of the first conversion
-    if (::localtime_r(&now, &local) == nullptr && ::gmtime_r(&now, &local) == nullptr)
-        std::memset(&local, 0, sizeof local);
-    const int n = std::snprintf(cache.text, sizeof cache.text, "%lld/%02d/%02d %02d:%02d:%02d",
-                                static_cast<long long>(local.tm_year) + 1900, local.tm_mon + 1, local.tm_mday,
-                                local.tm_hour, local.tm_min, local.tm_sec);
-    cache.length = static_cast<unsigned char>(n > 0 && n < static_cast<int>(sizeof cache.text) ? n : 0);
-    cache.second = now;
-    cache.valid = true;
-    return cache;
-}
-
-} // namespace
 
 LoggingInserter::LoggingInserter() : bAtLineStart_(true), indents_(), prefixItems_(0) {}
 
@@ -97,41 +64,18 @@ void LoggingInserter::setPrefixItems(unsigned int items) {
 }
 
 String LoggingInserter::getTimeAsString() {
-    const DateText& date = currentDateText();
-    return String(date.text, date.length);
+    const std::string_view date = Internal::currentDateText();
+    return String(date.data(), date.size());
 }
 
 void LoggingInserter::writePrefix(std::streambuf& dest) const {
-    char prefix[128];
-    std::size_t length = 0;
     const unsigned int items = prefixItems_.load(std::memory_order_relaxed);
-    if ((items & kThreadId) != 0) {
-        const Internal::CurrentThread& thread = Internal::currentThread();
-        std::memcpy(prefix, thread.text, thread.length);
-        length = thread.length;
-        prefix[length++] = ' ';
-    }
-    if ((items & kDateTime) != 0) {
-        const DateText& date = currentDateText();
-        std::memcpy(prefix + length, date.text, date.length);
-        length += date.length;
-        prefix[length++] = ' ';
-    }
-    long long spaces = static_cast<long long>(getIndent()) + 1;
-    while (spaces > 0) {
-        const std::size_t room = sizeof prefix - length;
-        const std::size_t run =
-            spaces < static_cast<long long>(room) ? static_cast<std::size_t>(spaces) : room;
-        std::memset(prefix + length, ' ', run);
-        length += run;
-        spaces -= static_cast<long long>(run);
-        if (spaces > 0) {
-            dest.sputn(prefix, static_cast<std::streamsize>(length));
-            length = 0;
-        }
-    }
-    if (length > 0)
-        dest.sputn(prefix, static_cast<std::streamsize>(length));
+    Internal::LinePrefixWriter prefix(dest);
+    if ((items & kThreadId) != 0)
+        prefix.item(Internal::currentThread().text());
+    if ((items & kDateTime) != 0)
+        prefix.item(Internal::currentDateText());
+    prefix.finish(getIndent());
 }
 
 } // namespace Logging

@@ -39,8 +39,8 @@ constexpr std::array<half::uif, 1 << 16> makeFloatTable() {
 
 constexpr std::array<unsigned short, 1 << 9> makeExponentTable() {
     std::array<unsigned short, 1 << 9> table{};
-    for (int i = 0; i < (1 << 9); ++i) {
-        const int e = (i & 0xff) - 112;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const int e = static_cast<int>(i & 0xff) - 112;
         if (e <= 0 || e >= 30) {
             table[i] = 0;
         } else {

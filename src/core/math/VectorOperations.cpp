@@ -3,22 +3,12 @@
 #include <zir/core/exceptions/Assert.h>
 #include <zir/core/memory/ZIRMemoryPrivate.h>
 
-#include <cmath>
-#include <limits>
-
-#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
-#define ZIR_HAVE_SSE 1
-#include <cpuid.h>
-#include <immintrin.h>
-#endif
+#include "core/math/VectorKernels.h"
+#include "core/platform/Platform.h"
 
 namespace ZIR {
 
-namespace {
-
-const float kEpsilon = std::numeric_limits<float>::epsilon();
-
-} // namespace
+using Internal::kBatchEpsilon;
 
 void Transform(const float4x4& m, float4* first, const float4* last) {
     for (; first < last; ++first)
@@ -34,7 +24,7 @@ void Homogenize(float4* first, const float4* last) {
     for (; first < last; ++first) {
         float4& v = *first;
         const float w = v.w;
-        if (w > kEpsilon) {
+        if (w > kBatchEpsilon) {
             v.x = v.x / w;
             v.y = v.y / w;
             v.z = v.z / w;
@@ -43,229 +33,39 @@ void Homogenize(float4* first, const float4* last) {
     }
 }
 
-#if defined(ZIR_HAVE_SSE)
-
-namespace {
-
-// The components of a run lie back to back; this is the address one past its last component.
-const float* end(const float4* last) {
-    return reinterpret_cast<const float*>(last);
-}
-
-template <int lane> inline __m128 broadcast(__m128 v) {
-    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(lane, lane, lane, lane));
-}
-
-// Lane 0: (y^2 + w^2) + (x^2 + z^2) of v; the other lanes are of no use.
-inline __m128 squaredLength(__m128 v) {
-    const __m128 q = _mm_mul_ps(v, v);
-    const __m128 t = _mm_add_ps(q, _mm_movehl_ps(q, q)); // (x^2 + z^2, y^2 + w^2, ...)
-    return _mm_add_ss(broadcast<1>(t), t);
-}
-
-// The same sum for four vectors at once, one per lane, with the same pairing.
-inline __m128 squaredLengths(__m128 a, __m128 b, __m128 c, __m128 d) {
-    a = _mm_mul_ps(a, a);
-    b = _mm_mul_ps(b, b);
-    c = _mm_mul_ps(c, c);
-    d = _mm_mul_ps(d, d);
-    // (a0 + a2, b0 + b2, a1 + a3, b1 + b3) and the same for c, d
-    const __m128 ab = _mm_add_ps(_mm_unpacklo_ps(a, b), _mm_unpackhi_ps(a, b));
-    const __m128 cd = _mm_add_ps(_mm_unpacklo_ps(c, d), _mm_unpackhi_ps(c, d));
-    return _mm_add_ps(_mm_movehl_ps(cd, ab), _mm_movelh_ps(ab, cd));
-}
-
-// Lanes of v where mask is set, 1 elsewhere: a divisor that raises no floating-point condition
-// for the lanes whose result is thrown away.
-inline __m128 orOne(__m128 mask, __m128 v) {
-    __m128 divisor = _mm_or_ps(_mm_and_ps(mask, v), _mm_andnot_ps(mask, _mm_set1_ps(1.0f)));
-#if defined(__GNUC__)
-    // Without the barrier a compiler may divide the original lanes and select afterwards, which
-    // gives the same results but raises the conditions this is here to avoid.
-    __asm__("" : "+x"(divisor));
-#endif
-    return divisor;
-}
-
-// 1/sqrt(s) where eps <= s, else 0 (NaN included), lane by lane.
-inline __m128 normalizingFactors(__m128 s) {
-    const __m128 qualifies = _mm_cmple_ps(_mm_set1_ps(kEpsilon), s);
-    const __m128 factor = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(orOne(qualifies, s)));
-    return _mm_and_ps(qualifies, factor);
-}
-
-// The columns of m: lane i of (c0 x + c2 z) + (c1 y + c3 w) is exactly
-// (m(i,0) x + m(i,2) z) + (m(i,1) y + m(i,3) w), with no horizontal add.
-struct Columns {
-    __m128 c0, c1, c2, c3;
-};
-
-inline __m128 transformOne(const Columns& m, __m128 v) {
-    const __m128 xz = _mm_add_ps(_mm_mul_ps(m.c0, broadcast<0>(v)), _mm_mul_ps(m.c2, broadcast<2>(v)));
-    const __m128 yw = _mm_add_ps(_mm_mul_ps(m.c1, broadcast<1>(v)), _mm_mul_ps(m.c3, broadcast<3>(v)));
-    return _mm_add_ps(xz, yw);
-}
-
-} // namespace
+// The SSE forms check the run here, each with an assertion of its own, and leave the loop to the
+// kernel the build chose for the processor.
 
 void TransformSSE(const float4x4& m, float4* first, const float4* last) {
     if (!(first < last))
         return;
     ZIR_ASSERT(isAligned(first, 16));
-    Columns c{_mm_loadu_ps(m.begin()), _mm_loadu_ps(m.begin() + 4), _mm_loadu_ps(m.begin() + 8),
-              _mm_loadu_ps(m.begin() + 12)};
-    _MM_TRANSPOSE4_PS(c.c0, c.c1, c.c2, c.c3);
-    float* p = first->begin();
-    const float* const stop = end(last);
-    for (; p < stop; p += 4)
-        _mm_store_ps(p, transformOne(c, _mm_load_ps(p)));
+    Internal::transformKernel(m, first, last);
 }
 
 void NormalizeSSE(float4* first, const float4* last) {
     if (!(first < last))
         return;
     ZIR_ASSERT(isAligned(first, 16));
-    float* p = first->begin();
-    const float* const stop = end(last);
-    // Four vectors share one square root and one division.
-    for (; stop - p >= 16; p += 16) {
-        const __m128 a = _mm_load_ps(p);
-        const __m128 b = _mm_load_ps(p + 4);
-        const __m128 c = _mm_load_ps(p + 8);
-        const __m128 d = _mm_load_ps(p + 12);
-        const __m128 f = normalizingFactors(squaredLengths(a, b, c, d));
-        _mm_store_ps(p, _mm_mul_ps(a, broadcast<0>(f)));
-        _mm_store_ps(p + 4, _mm_mul_ps(b, broadcast<1>(f)));
-        _mm_store_ps(p + 8, _mm_mul_ps(c, broadcast<2>(f)));
-        _mm_store_ps(p + 12, _mm_mul_ps(d, broadcast<3>(f)));
-    }
-    for (; p < stop; p += 4) {
-        const __m128 v = _mm_load_ps(p);
-        _mm_store_ps(p, _mm_mul_ps(v, broadcast<0>(normalizingFactors(squaredLength(v)))));
-    }
+    Internal::normalizeKernel(first, last);
 }
 
 void NormalizeFastSSE(float4* first, const float4* last) {
     if (!(first < last))
         return;
     ZIR_ASSERT(isAligned(first, 16));
-    for (float* p = first->begin(); p < end(last); p += 4) {
-        const __m128 v = _mm_load_ps(p);
-        _mm_store_ps(p, _mm_mul_ps(v, broadcast<0>(_mm_rsqrt_ss(squaredLength(v)))));
-    }
+    Internal::normalizeFastKernel(first, last);
 }
 
 void HomogenizeSSE(float4* first, const float4* last) {
     if (!(first < last))
         return;
     ZIR_ASSERT(isAligned(first, 16));
-    const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 epsilon = _mm_set1_ps(kEpsilon);
-    float* p = first->begin();
-    const float* const stop = end(last);
-    // Four vectors share one division; vectors whose w does not qualify are not stored at all.
-    for (; stop - p >= 16; p += 16) {
-        const __m128 a = _mm_load_ps(p);
-        const __m128 b = _mm_load_ps(p + 4);
-        const __m128 c = _mm_load_ps(p + 8);
-        const __m128 d = _mm_load_ps(p + 12);
-        const __m128 w = _mm_movehl_ps(_mm_unpackhi_ps(c, d), _mm_unpackhi_ps(a, b)); // (a.w, b.w, c.w, d.w)
-        const __m128 mask = _mm_cmpgt_ps(w, epsilon);
-        const __m128 r = _mm_div_ps(one, orOne(mask, w));
-        const int qualifies = _mm_movemask_ps(mask);
-        if (qualifies == 0xf) {
-            _mm_store_ps(p, _mm_mul_ps(a, broadcast<0>(r)));
-            _mm_store_ps(p + 4, _mm_mul_ps(b, broadcast<1>(r)));
-            _mm_store_ps(p + 8, _mm_mul_ps(c, broadcast<2>(r)));
-            _mm_store_ps(p + 12, _mm_mul_ps(d, broadcast<3>(r)));
-        } else {
-            if (qualifies & 1)
-                _mm_store_ps(p, _mm_mul_ps(a, broadcast<0>(r)));
-            if (qualifies & 2)
-                _mm_store_ps(p + 4, _mm_mul_ps(b, broadcast<1>(r)));
-            if (qualifies & 4)
-                _mm_store_ps(p + 8, _mm_mul_ps(c, broadcast<2>(r)));
-            if (qualifies & 8)
-                _mm_store_ps(p + 12, _mm_mul_ps(d, broadcast<3>(r)));
-        }
-    }
-    for (; p < stop; p += 4) {
-        const __m128 v = _mm_load_ps(p);
-        const __m128 w = broadcast<3>(v);
-        if (_mm_cvtss_f32(w) > kEpsilon)
-            _mm_store_ps(p, _mm_mul_ps(v, _mm_div_ps(one, w)));
-    }
+    Internal::homogenizeKernel(first, last);
 }
 
 bool SupportsSSE() {
-    // __get_cpuid_count first asks for the highest function; a processor without function 1
-    // counts as a failed query.
-    unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (__get_cpuid_count(1, 0, &eax, &ebx, &ecx, &edx) == 0)
-        return false;
-    return (edx & (1u << 26)) != 0;
+    return Platform::processorHasSSE2();
 }
-
-#else // no SSE: the same formulas in portable code, NormalizeFastSSE with an exact 1/sqrt
-
-namespace {
-
-float pairedSquaredLength(const float4& v) {
-    return (v.y * v.y + v.w * v.w) + (v.x * v.x + v.z * v.z);
-}
-
-void scale(float4& v, float f) {
-    v.x *= f;
-    v.y *= f;
-    v.z *= f;
-    v.w *= f;
-}
-
-} // namespace
-
-void TransformSSE(const float4x4& m, float4* first, const float4* last) {
-    if (!(first < last))
-        return;
-    ZIR_ASSERT(isAligned(first, 16));
-    const float4x4 a = m;
-    for (; first < last; ++first) {
-        const float4 v = *first;
-        for (std::size_t i = 0; i < 4; ++i)
-            (*first)[i] = (a(i, 0) * v.x + a(i, 2) * v.z) + (a(i, 1) * v.y + a(i, 3) * v.w);
-    }
-}
-
-void NormalizeSSE(float4* first, const float4* last) {
-    if (!(first < last))
-        return;
-    ZIR_ASSERT(isAligned(first, 16));
-    for (; first < last; ++first) {
-        const float s = pairedSquaredLength(*first);
-        scale(*first, kEpsilon <= s ? 1.0f / std::sqrt(s) : 0.0f);
-    }
-}
-
-void NormalizeFastSSE(float4* first, const float4* last) {
-    if (!(first < last))
-        return;
-    ZIR_ASSERT(isAligned(first, 16));
-    for (; first < last; ++first)
-        scale(*first, 1.0f / std::sqrt(pairedSquaredLength(*first)));
-}
-
-void HomogenizeSSE(float4* first, const float4* last) {
-    if (!(first < last))
-        return;
-    ZIR_ASSERT(isAligned(first, 16));
-    for (; first < last; ++first)
-        if (first->w > kEpsilon)
-            scale(*first, 1.0f / first->w);
-}
-
-bool SupportsSSE() {
-    return false;
-}
-
-#endif
 
 } // namespace ZIR

@@ -8,8 +8,10 @@ namespace ZIR {
 
 void setAllocationDeallocationFunction(AllocationFunction allocate, DeallocationFunction deallocate) {
     ZIR_ASSERT(!Core::Library::isInitialized());
-    ZIR_ASSERT(ZIR_private::allocationFunction == NULL);
-    ZIR_ASSERT(ZIR_private::deallocationFunction == NULL);
+    // NULL, not nullptr: an assertion's text is its condition as written, and these texts read
+    // "... == NULL" (hosts match them). The same holds for every installer below.
+    ZIR_ASSERT(ZIR_private::allocationFunction == NULL);   // NOLINT(modernize-use-nullptr)
+    ZIR_ASSERT(ZIR_private::deallocationFunction == NULL); // NOLINT(modernize-use-nullptr)
     ZIR_private::allocationFunction = allocate;
     ZIR_private::deallocationFunction = deallocate;
 }
@@ -17,15 +19,15 @@ void setAllocationDeallocationFunction(AllocationFunction allocate, Deallocation
 void setExecutableAllocationDeallocationFunction(ExecutableAllocationFunction allocate,
                                                  ExecutableDeallocationFunction deallocate) {
     ZIR_ASSERT(!Core::Library::isInitialized());
-    ZIR_ASSERT(ZIR_private::executableAllocationFunction == NULL);
-    ZIR_ASSERT(ZIR_private::executableDeallocationFunction == NULL);
+    ZIR_ASSERT(ZIR_private::executableAllocationFunction == NULL);   // NOLINT(modernize-use-nullptr)
+    ZIR_ASSERT(ZIR_private::executableDeallocationFunction == NULL); // NOLINT(modernize-use-nullptr)
     ZIR_private::executableAllocationFunction = allocate;
     ZIR_private::executableDeallocationFunction = deallocate;
 }
 
 void setMemoryCheckFunction(MemoryCheckFunction check) {
     ZIR_ASSERT(!Core::Library::isInitialized());
-    ZIR_ASSERT(ZIR_private::memoryCheckFunction == NULL);
+    ZIR_ASSERT(ZIR_private::memoryCheckFunction == NULL); // NOLINT(modernize-use-nullptr)
     ZIR_private::memoryCheckFunction = check;
 }
 

@@ -1,6 +1,7 @@
 #include <zir/core/memory/ZIRMemoryPrivate.h>
 
 #include <zir/core/exceptions/Assert.h>
+#include <zir/core/memory/ZIRHookDispatch.h>
 
 #include "core/platform/Platform.h"
 
@@ -37,10 +38,17 @@ bool checkMemoryLegal(const void* block, std::size_t size) {
     return true;
 }
 
+namespace {
+// An aligned block is preceded by the raw address of the request it was carved out of, kept in a
+// 64-bit word in the machine's byte order.
+constexpr std::size_t kRawAddressBytes = 8;
+static_assert(sizeof(void*) <= kRawAddressBytes, "a raw address fits in its word");
+} // namespace
+
 void* newAlignedMemory(ZIR::MemoryType type, std::size_t size, int alignment) {
     ZIR_ASSERT(alignment > 0);
     const std::int64_t wideAlignment = alignment;
-    const std::size_t extra = static_cast<std::size_t>(wideAlignment) + 8;
+    const std::size_t extra = static_cast<std::size_t>(wideAlignment) + kRawAddressBytes;
     if (size > SIZE_MAX - extra)
         throw std::bad_alloc();
     const std::size_t total = size + extra;
@@ -48,12 +56,12 @@ void* newAlignedMemory(ZIR::MemoryType type, std::size_t size, int alignment) {
         type == ZIR::eMemoryTypeArray ? ZIR::eMemoryTypeArray : ZIR::eMemoryTypeObject;
     char* raw = static_cast<char*>(::operator new(total, rawType, __FILE__, __LINE__));
 
-    std::uintptr_t p = reinterpret_cast<std::uintptr_t>(raw) + 8;
+    std::uintptr_t p = reinterpret_cast<std::uintptr_t>(raw) + kRawAddressBytes;
     const std::uintptr_t r = p % static_cast<std::uintptr_t>(wideAlignment);
     if (r != 0)
         p += static_cast<std::uintptr_t>(wideAlignment) - r;
     char* resultP = raw + (p - reinterpret_cast<std::uintptr_t>(raw));
-    std::memcpy(resultP - 8, &raw, sizeof raw);
+    std::memcpy(resultP - kRawAddressBytes, &raw, sizeof raw);
     // The condition text is part of the interface, spaces included.
     // clang-format off
     ZIR_ASSERT(ZIR::isAligned( resultP, alignment ));
@@ -65,7 +73,7 @@ void deleteAlignedMemory(ZIR::MemoryType type, void* block) {
     if (block == nullptr)
         return;
     void* raw;
-    std::memcpy(&raw, static_cast<char*>(block) - 8, sizeof raw);
+    std::memcpy(&raw, static_cast<char*>(block) - kRawAddressBytes, sizeof raw);
     if (type == ZIR::eMemoryTypeArray)
         ::operator delete(raw, ZIR::eMemoryTypeArray, __FILE__, __LINE__);
     else
@@ -98,24 +106,9 @@ std::size_t incrementToBoundaryPtr(std::size_t value, int boundary) {
 } // namespace ZIR
 
 void* operator new(std::size_t size, ZIR::MemoryType type, const char* file, int line) {
-    if (ZIR_private::allocationFunction != nullptr) {
-        void* block = ZIR_private::allocationFunction(size, type, file, line);
-        if (block == nullptr)
-            throw std::bad_alloc();
-        return block;
-    }
-    if (type == ZIR::eMemoryTypeArray)
-        return ::operator new[](size);
-    return ::operator new(size);
+    return ZIR_private::allocateBlock(size, type, file, line);
 }
 
 void operator delete(void* block, ZIR::MemoryType type, const char* file, int line) noexcept {
-    if (ZIR_private::deallocationFunction != nullptr) {
-        ZIR_private::deallocationFunction(block, type, file, line);
-        return;
-    }
-    if (type == ZIR::eMemoryTypeArray)
-        ::operator delete[](block);
-    else
-        ::operator delete(block);
+    ZIR_private::releaseBlock(block, type, file, line);
 }

@@ -1,14 +1,22 @@
 #ifndef ZIR_SRC_CORE_PLATFORM_PLATFORM_H
 #define ZIR_SRC_CORE_PLATFORM_PLATFORM_H
 
-// The operating-system services the library calls, in one place. Internal: nothing here is
-// exported.
+// The operating-system and processor services the library calls, in one place and in terms that
+// name no system. The build compiles one source for the system (PlatformLinux.cpp) and one for
+// the processor (ProcessorX86_64.cpp, ProcessorOther.cpp); no other source of the library calls
+// the system directly. Internal: nothing here is exported.
+//
+// The re-entrant mutex of the logging subsystem is the standard library's std::recursive_mutex,
+// which every system supplies; it is a member of public classes and so stays theirs.
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 
 namespace ZIR {
 namespace Platform {
+
+// ---- debugger ---------------------------------------------------------------------------------
 
 // True when a debugger (a tracer) is attached to this process at this moment.
 bool isDebuggerPresent();
@@ -16,17 +24,41 @@ bool isDebuggerPresent();
 // Shows a NUL-terminated text in the attached debugger's output channel.
 void outputDebugString(const char* text);
 
-// The kernel's identifier of the calling thread (a system call; never 0). ThreadID caches it.
+// ---- threads and processes -------------------------------------------------------------------
+
+// The system's identifier of the calling thread (a system call; never 0).
 std::uint32_t queryCurrentThreadId();
+
+// Registers functions run around fork(): prepare in the parent before, parent in the parent after
+// and child in the child after; any of them may be null. False when the system refuses.
+bool registerForkHandlers(void (*prepare)(), void (*parent)(), void (*child)());
+
+// ---- clocks ------------------------------------------------------------------------------------
 
 // A monotonic, system-wide tick counter and its ticks per second (0 when the system cannot tell).
 long long queryPerformanceCounter();
 long long queryPerformanceFrequency();
 
+// The current calendar time, to the second.
+std::time_t calendarTime();
+
+// The local time of t in the time zone the environment names now (a change of TZ is seen by the
+// next call), or UTC when the local conversion fails. False when neither conversion succeeds.
+bool localTime(std::time_t t, std::tm& local);
+
+// ---- executable memory -----------------------------------------------------------------------
+
 // A fresh readable, writable and executable region of at least size bytes, page-aligned, or null
-// when the system refuses. The release takes the base alone and returns the whole region.
+// when the system refuses. The release takes the base alone and returns the whole region; null
+// does nothing.
 void* allocateExecutableMemory(std::size_t size);
 void releaseExecutableMemory(void* base);
+
+// ---- processor ---------------------------------------------------------------------------------
+
+// True when the processor reports SSE2 (CPUID function 1, EDX bit 26); false when it cannot be
+// asked, and on every processor other than x86-64.
+bool processorHasSSE2();
 
 } // namespace Platform
 } // namespace ZIR

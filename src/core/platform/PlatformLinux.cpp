@@ -1,5 +1,6 @@
 #include "core/platform/Platform.h"
 
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace ZIR {
 namespace Platform {
@@ -33,7 +35,7 @@ bool isDebuggerPresent() {
             break;
         }
     }
-    std::fclose(status);
+    static_cast<void>(std::fclose(status)); // read only: nothing is lost if closing fails
     return traced;
 }
 
@@ -53,6 +55,10 @@ std::uint32_t queryCurrentThreadId() {
     return static_cast<std::uint32_t>(::syscall(SYS_gettid));
 }
 
+bool registerForkHandlers(void (*prepare)(), void (*parent)(), void (*child)()) {
+    return ::pthread_atfork(prepare, parent, child) == 0;
+}
+
 long long queryPerformanceCounter() {
     timespec ts;
     ::clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -62,6 +68,15 @@ long long queryPerformanceCounter() {
 long long queryPerformanceFrequency() {
     timespec ts;
     return ::clock_getres(CLOCK_MONOTONIC, &ts) == 0 ? 1000000000LL : 0;
+}
+
+std::time_t calendarTime() {
+    return std::time(nullptr);
+}
+
+bool localTime(std::time_t t, std::tm& local) {
+    ::tzset(); // localtime_r alone would keep the zone of the first conversion
+    return ::localtime_r(&t, &local) != nullptr || ::gmtime_r(&t, &local) != nullptr;
 }
 
 // The region's length is kept in a header page in front of the base that callers see, so that

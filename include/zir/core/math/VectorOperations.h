@@ -20,7 +20,7 @@
 // - Homogenize divides x, y, z by w and sets w = 1 when w > 2^-23 (ordered: a NaN w does not
 //   qualify); HomogenizeSSE multiplies all four lanes by 1/w instead, so w becomes w * (1/w),
 //   not always exactly 1. Vectors that do not qualify are left exactly as they are.
-// Elsewhere than on x86 the ...SSE forms compute the same formulas in portable code
+// Elsewhere than on x86-64 the ...SSE forms compute the same formulas in portable code
 // (NormalizeFastSSE with an exact 1/sqrt) and SupportsSSE() is false.
 
 #include <zir/core/ZIRCoreExport.h>
@@ -40,7 +40,7 @@ ZIR_CORE_EXPORT void Homogenize(float4* first, const float4* last);
 ZIR_CORE_EXPORT void HomogenizeSSE(float4* first, const float4* last);
 
 // True when the processor reports SSE2 (CPUID function 1, EDX bit 26); false when the processor
-// offers no function 1, and on processors other than x86.
+// offers no function 1, and on processors other than x86-64.
 ZIR_CORE_EXPORT bool SupportsSSE();
 
 } // namespace ZIR

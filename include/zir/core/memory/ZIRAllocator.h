@@ -10,7 +10,8 @@
 // anything is requested, exhaustion throws as the hook or operator new reports it, and a hook that
 // returns null is reported as std::bad_alloc.
 
-#include <zir/core/memory/ZIRMemoryPrivate.h>
+#include <zir/core/memory/ZIRHookDispatch.h>
+#include <zir/core/memory/ZIRMemory.h>
 
 #include <cstddef>
 #include <limits>
@@ -45,24 +46,13 @@ public:
     pointer allocate(size_type n) {
         if (n > max_size())
             throw std::bad_array_new_length();
-        const std::size_t bytes = n * sizeof(T);
-        void* block;
-        if (ZIR_private::allocationFunction != nullptr) {
-            block = ZIR_private::allocationFunction(bytes, eMemoryTypeObject, __FILE__, __LINE__);
-            if (block == nullptr)
-                throw std::bad_alloc();
-        } else {
-            block = ::operator new(bytes);
-        }
-        return static_cast<pointer>(block);
+        return static_cast<pointer>(
+            ZIR_private::allocateBlock(n * sizeof(T), eMemoryTypeObject, __FILE__, __LINE__));
     }
     pointer allocate(size_type n, const void*) { return allocate(n); }
 
     void deallocate(pointer p, size_type) noexcept {
-        if (ZIR_private::deallocationFunction != nullptr)
-            ZIR_private::deallocationFunction(p, eMemoryTypeObject, __FILE__, __LINE__);
-        else
-            ::operator delete(p);
+        ZIR_private::releaseBlock(p, eMemoryTypeObject, __FILE__, __LINE__);
     }
 
     // Copies v into place; a null p does nothing.

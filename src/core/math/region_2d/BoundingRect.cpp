@@ -1,11 +1,11 @@
 #include <zir/core/math/region_2d/BoundingRect.h>
 
-#include <zir/core/memory/ZIRAllocator.h>
 #include <zir/core/memory/ZIRMemory.h>
+
+#include "core/TextStream.h"
 
 #include <cmath>
 #include <cstddef>
-#include <sstream>
 #include <typeinfo>
 
 namespace ZIR {
@@ -170,10 +170,7 @@ PointList BoundingRect::convexHull() const {
 String BoundingRect::toString() const {
     if (cornersEmpty())
         return String("Empty");
-    std::basic_ostringstream<char, std::char_traits<char>, ZIRAllocator<char>> os;
-    // A stream turns a failing allocation into badbit and goes on with a truncated text; with
-    // badbit in the mask the allocator's exception passes instead.
-    os.exceptions(std::ios_base::badbit);
+    Internal::TextStream os;
     os << minimum_.x << ", " << minimum_.y << "   " << maximum_.x << ", " << maximum_.y << "   ";
     return os.str();
 }

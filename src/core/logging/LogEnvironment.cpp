@@ -1,0 +1,81 @@
+#include "core/logging/LogEnvironment.h"
+
+#include <zir/core/logging/LoggingInserter.h>
+
+#include "core/ParseInteger.h"
+
+#include <climits>
+#include <cstdlib>
+
+namespace ZIR {
+namespace Internal {
+
+namespace {
+
+struct PrefixItemName {
+    const char* word;
+    unsigned int bit;
+};
+
+const PrefixItemName kPrefixItemNames[] = {
+    {"datetime", Logging::LoggingInserter::kDateTime},
+    {"threadid", Logging::LoggingInserter::kThreadId},
+};
+
+} // namespace
+
+const char* logVariable(const String& name, const char* suffix) {
+    return std::getenv((name + suffix).c_str());
+}
+
+String logTarget(const char* value) {
+    return value != nullptr ? String(value) : String();
+}
+
+int logLevel(const char* value) {
+    return value != nullptr ? parseIntClamped(value) : INT_MIN;
+}
+
+unsigned int logPrefixItems(const char* value) {
+    unsigned int items = 0;
+    if (value == nullptr)
+        return items;
+    for (const String& item : splitString(String(value))) {
+        for (const PrefixItemName& known : kPrefixItemNames) {
+            if (item == known.word) {
+                items |= known.bit;
+                break;
+            }
+        }
+    }
+    return items;
+}
+
+StringVector splitString(const String& text) {
+    StringVector items;
+    // One pass over the text: erasing each item from the front would make a long list quadratic,
+    // under the manager's lock.
+    String::size_type start = 0;
+    while (start < text.size()) {
+        const String::size_type separator = text.find(';', start);
+        if (separator == String::npos) {
+            items.push_back(stripWhiteSpace(text.substr(start)));
+            break;
+        }
+        items.push_back(stripWhiteSpace(text.substr(start, separator - start)));
+        start = separator + 1;
+    }
+    return items;
+}
+
+String stripWhiteSpace(const String& text) {
+    static const char blanks[] = " \t";
+    const String::size_type first = text.find_first_not_of(blanks);
+    if (first == String::npos)
+        return String();
+    const String::size_type end = text.find_first_of(blanks, first);
+    return text.substr(first, end == String::npos ? String::npos : end - first);
+}
+
+} // namespace Internal
+} // namespace ZIR

@@ -1,0 +1,118 @@
+// The per-thread caches of the log line path: the thread's identity and text, the date text.
+
+#include "core/PerThreadCache.h"
+
+#include "core/platform/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <thread>
+
+using namespace ZIR;
+using namespace ZIR::Internal;
+
+namespace {
+
+// 3 March 2021, 09:05:03 UTC.
+constexpr std::time_t kMarch3 = 1614762303;
+
+void setZone(const char* tz) {
+    ::setenv("TZ", tz, 1);
+}
+
+// "dddd/dd/dd dd:dd:dd", d a decimal digit.
+bool looksLikeADate(const std::string& text) {
+    const std::string pattern = "dddd/dd/dd dd:dd:dd";
+    if (text.size() != pattern.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (pattern[i] == 'd' ? !(text[i] >= '0' && text[i] <= '9') : text[i] != pattern[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST(PerThreadCache, ThreadEntryIsTheSystemIdInDecimal) {
+    const CurrentThread& entry = currentThread();
+    EXPECT_EQ(entry.id, Platform::queryCurrentThreadId());
+    EXPECT_EQ(std::string(entry.text()), std::to_string(entry.id));
+    EXPECT_EQ(&currentThread(), &entry);                         // the same entry for the thread's life
+    EXPECT_EQ(entry.id, static_cast<std::uint32_t>(::getpid())); // this is the main thread
+}
+
+TEST(PerThreadCache, EachThreadHasItsOwnEntry) {
+    const CurrentThread& mine = currentThread();
+    const std::uint32_t myId = mine.id;
+    std::uint32_t otherId = 0;
+    std::string otherText;
+    const CurrentThread* otherEntry = nullptr;
+    std::thread([&] {
+        otherEntry = &currentThread();
+        otherId = otherEntry->id;
+        otherText = std::string(otherEntry->text());
+    }).join();
+    EXPECT_NE(otherId, 0u);
+    EXPECT_NE(otherId, myId);
+    EXPECT_NE(otherEntry, &mine);
+    EXPECT_EQ(otherText, std::to_string(otherId));
+    EXPECT_EQ(currentThread().id, myId);
+}
+
+// Only the forking thread lives on in the child, and it must not keep its parent's identity.
+TEST(PerThreadCache, ChildAfterForkAsksAgain) {
+    const std::uint32_t parent = currentThread().id;
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        const CurrentThread& entry = currentThread();
+        const bool ok = entry.id != parent && entry.id == static_cast<std::uint32_t>(::getpid()) &&
+                        std::string(entry.text()) == std::to_string(entry.id);
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(currentThread().id, parent);
+}
+
+// The text of a second is converted once: a zone change shows from the next second on.
+TEST(PerThreadCache, DateTextIsKeptForItsSecond) {
+    setZone("UTC0");
+    dateTextAt(kMarch3 - 1); // whatever this thread converted before, kMarch3 is converted below
+    EXPECT_EQ(dateTextAt(kMarch3), "2021/03/03 09:05:03");
+    setZone("XXX-5"); // five hours east of UTC
+    EXPECT_EQ(dateTextAt(kMarch3), "2021/03/03 09:05:03");
+    EXPECT_EQ(dateTextAt(kMarch3 + 1), "2021/03/03 14:05:04");
+    EXPECT_EQ(dateTextAt(kMarch3), "2021/03/03 14:05:03"); // another second: converted again
+}
+
+TEST(PerThreadCache, EachThreadHasItsOwnDateText) {
+    setZone("UTC0");
+    const std::string_view mine = dateTextAt(kMarch3 + 60); // a second no other test converts
+    std::string other;
+    std::thread([&] { other = std::string(dateTextAt(kMarch3 + 86400)); }).join();
+    EXPECT_EQ(other, "2021/03/04 09:05:03");
+    EXPECT_EQ(mine, "2021/03/03 09:06:03"); // untouched by the other thread's conversion
+}
+
+TEST(PerThreadCache, CurrentDateTextIsTheCurrentSecond) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::time_t before = std::time(nullptr);
+        const std::string text(currentDateText());
+        const std::string expected(dateTextAt(before));
+        if (std::time(nullptr) != before)
+            continue; // the second changed in between: try again
+        EXPECT_TRUE(looksLikeADate(text)) << text;
+        EXPECT_EQ(text, expected);
+        return;
+    }
+    FAIL() << "the second changed on every attempt";
+}

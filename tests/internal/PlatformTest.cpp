@@ -1,0 +1,174 @@
+// The operating-system layer, against what its callers rely on.
+
+#include "core/platform/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <thread>
+
+using namespace ZIR;
+
+namespace {
+
+std::size_t pageSize() {
+    return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Runs check in a child process and returns its verdict.
+template <class Check> bool inChild(Check check) {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(check() ? 0 : 1);
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+TEST(Platform, ExecutableMemoryIsWritableAndReleasedWhole) {
+    const std::size_t size = 3 * pageSize() + 5;
+    unsigned char* region = static_cast<unsigned char*>(Platform::allocateExecutableMemory(size));
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(region) % pageSize(), 0u);
+    std::memset(region, 0xab, size);
+    EXPECT_EQ(region[size - 1], 0xab);
+    Platform::releaseExecutableMemory(region);
+
+    void* empty = Platform::allocateExecutableMemory(0);
+    EXPECT_NE(empty, nullptr);
+    Platform::releaseExecutableMemory(empty);
+    Platform::releaseExecutableMemory(nullptr); // does nothing
+}
+
+#if defined(__x86_64__)
+TEST(Platform, ExecutableMemoryRuns) {
+    const unsigned char code[] = {0xb8, 0x2a, 0x00, 0x00, 0x00, 0xc3}; // mov eax, 42; ret
+    void* region = Platform::allocateExecutableMemory(sizeof code);
+    ASSERT_NE(region, nullptr);
+    std::memcpy(region, code, sizeof code);
+    int (*function)() = nullptr;
+    std::memcpy(&function, &region, sizeof function);
+    EXPECT_EQ(function(), 42);
+    Platform::releaseExecutableMemory(region);
+}
+#endif
+
+TEST(Platform, ExecutableMemoryRefusesImpossibleSizes) {
+    EXPECT_EQ(Platform::allocateExecutableMemory(SIZE_MAX), nullptr);
+    EXPECT_EQ(Platform::allocateExecutableMemory(SIZE_MAX - pageSize()), nullptr);
+}
+
+TEST(Platform, CounterIsMonotonicNanoseconds) {
+    EXPECT_EQ(Platform::queryPerformanceFrequency(), 1000000000LL);
+    const long long first = Platform::queryPerformanceCounter();
+    const long long second = Platform::queryPerformanceCounter();
+    EXPECT_GT(first, 0);
+    EXPECT_LE(first, second);
+}
+
+TEST(Platform, CalendarTimeIsNow) {
+    const std::time_t before = std::time(nullptr);
+    const std::time_t now = Platform::calendarTime();
+    const std::time_t after = std::time(nullptr);
+    EXPECT_LE(before, now);
+    EXPECT_LE(now, after);
+}
+
+TEST(Platform, LocalTimeFollowsTheZoneOfTheMoment) {
+    std::tm t{};
+    ::setenv("TZ", "UTC0", 1);
+    ASSERT_TRUE(Platform::localTime(0, t));
+    EXPECT_EQ(t.tm_year, 70);
+    EXPECT_EQ(t.tm_mon, 0);
+    EXPECT_EQ(t.tm_mday, 1);
+    EXPECT_EQ(t.tm_hour, 0);
+    ::setenv("TZ", "XXX-5", 1); // five hours east of UTC
+    ASSERT_TRUE(Platform::localTime(0, t));
+    EXPECT_EQ(t.tm_hour, 5);
+}
+
+TEST(Platform, ThreadIdsAreNonZeroAndPerThread) {
+    const std::uint32_t mine = Platform::queryCurrentThreadId();
+    EXPECT_EQ(mine, static_cast<std::uint32_t>(::getpid())); // the main thread
+    std::uint32_t other = 0;
+    std::thread([&] { other = Platform::queryCurrentThreadId(); }).join();
+    EXPECT_NE(other, 0u);
+    EXPECT_NE(other, mine);
+}
+
+namespace {
+std::atomic<int> prepared{0};
+std::atomic<int> resumed{0};
+std::atomic<int> childRan{0};
+} // namespace
+
+TEST(Platform, ForkHandlersRunOnEachSide) {
+    // Handlers cannot be removed: registered once, however often the test runs in this process.
+    static const bool registered =
+        Platform::registerForkHandlers([] { ++prepared; }, [] { ++resumed; }, [] { ++childRan; });
+    ASSERT_TRUE(registered);
+    EXPECT_TRUE(Platform::registerForkHandlers(nullptr, nullptr, nullptr));
+    const int preparedBefore = prepared.load();
+    const int resumedBefore = resumed.load();
+    EXPECT_TRUE(inChild([=] {
+        return prepared.load() == preparedBefore + 1 && resumed.load() == resumedBefore &&
+               childRan.load() == 1;
+    }));
+    EXPECT_EQ(prepared.load(), preparedBefore + 1);
+    EXPECT_EQ(resumed.load(), resumedBefore + 1);
+    EXPECT_EQ(childRan.load(), 0);
+}
+
+TEST(Platform, DebuggerOutputGoesToStandardError) {
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const int savedError = ::dup(STDERR_FILENO);
+    ASSERT_GE(savedError, 0);
+    ::dup2(pipeEnds[1], STDERR_FILENO);
+    Platform::outputDebugString("to the debugger");
+    Platform::outputDebugString("");
+    ::dup2(savedError, STDERR_FILENO);
+    ::close(savedError);
+    ::close(pipeEnds[1]);
+    char text[64] = {};
+    const ssize_t n = ::read(pipeEnds[0], text, sizeof text - 1);
+    ::close(pipeEnds[0]);
+    EXPECT_EQ(std::string(text, n > 0 ? static_cast<std::size_t>(n) : 0), "to the debugger");
+}
+
+// A process that nobody traces has no debugger; one whose parent traces it has one.
+TEST(Platform, DebuggerPresenceIsATracer) {
+    EXPECT_TRUE(inChild([] { return !Platform::isDebuggerPresent(); }));
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+            ::_exit(2);
+        ::_exit(Platform::isDebuggerPresent() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2)
+        GTEST_SKIP() << "this system does not let a process be traced";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(Platform, ProcessorFeatures) {
+#if defined(__x86_64__)
+    EXPECT_TRUE(Platform::processorHasSSE2()); // every x86-64 processor has SSE2
+#else
+    EXPECT_FALSE(Platform::processorHasSSE2());
+#endif
+}
