@@ -47,7 +47,7 @@ std::vector<IntegerRect> specialBlocks() {
     std::vector<IntegerRect> all = {IntegerRect(), pixelPlane()};
     for (int x : {kIntMin, -1, 0, kIntMax - 1, kIntMax})
         for (std::size_t w : {std::size_t(0), std::size_t(1), std::size_t(3), std::size_t(1) << 32, kSizeMax})
-            all.emplace_back(int2(x, kIntMax - x / 2), size2(w, w == 0 ? 5 : w));
+            all.emplace_back(int2(x, -1 - x), size2(w, w == 0 ? 5 : w));
     return all;
 }
 
