@@ -247,9 +247,11 @@ constexpr std::size_t kPairs = 4096;
 
 struct Pairs {
     std::vector<float2> a, b;
+    std::vector<BoundingRect> built; // BoundingRect(a, b), made before timing
     BoundingRect frame;
 #ifdef ZIR_BENCH_HAVE_IMATH
     std::vector<Imath::V2f> peerA, peerB;
+    std::vector<Imath::Box2f> peerBuilt;
     Imath::Box2f peerFrame;
 #endif
 };
@@ -263,9 +265,11 @@ const Pairs& pairs() {
             const float2 b(a.x + random.uniform(0.0f, 300.0f), a.y + random.uniform(0.0f, 300.0f));
             p.a.push_back(a);
             p.b.push_back(b);
+            p.built.emplace_back(a, b);
 #ifdef ZIR_BENCH_HAVE_IMATH
             p.peerA.emplace_back(a.x, a.y);
             p.peerB.emplace_back(b.x, b.y);
+            p.peerBuilt.emplace_back(p.peerA.back(), p.peerB.back());
 #endif
         }
         p.frame = BoundingRect(float2(-500, -400), float2(600, 700));
@@ -286,6 +290,13 @@ Corners4 oursGrow(const Pairs& in) {
     BoundingRect r;
     for (std::size_t i = 0; i < kPairs; ++i)
         r.include(BoundingRect(in.a[i], in.b[i]));
+    return {r.minimum().x, r.minimum().y, r.maximum().x, r.maximum().y};
+}
+
+Corners4 oursGrowBuilt(const Pairs& in) {
+    BoundingRect r;
+    for (std::size_t i = 0; i < kPairs; ++i)
+        r.include(in.built[i]);
     return {r.minimum().x, r.minimum().y, r.maximum().x, r.maximum().y};
 }
 
@@ -320,6 +331,13 @@ Corners4 peerGrow(const Pairs& in) {
     Imath::Box2f box;
     for (std::size_t i = 0; i < kPairs; ++i)
         box.extendBy(Imath::Box2f(in.peerA[i], in.peerB[i]));
+    return {box.min.x, box.min.y, box.max.x, box.max.y};
+}
+
+Corners4 peerGrowBuilt(const Pairs& in) {
+    Imath::Box2f box;
+    for (std::size_t i = 0; i < kPairs; ++i)
+        box.extendBy(in.peerBuilt[i]);
     return {box.min.x, box.min.y, box.max.x, box.max.y};
 }
 
@@ -377,6 +395,7 @@ void registerBesideImath() {
     };
     const Row rows[] = {
         {"grow", "include(BoundingRect(a, b)), 4,096 rectangles into one", "Box2f::extendBy(Box2f(a, b))"},
+        {"grow-built", "include(rect), the same 4,096 made before, into one", "Box2f::extendBy(box)"},
         {"overlap", "intersect(BoundingRect(a, b)) of a frame, then isEmpty()",
          "Box2f::intersects(Box2f(a, b))"},
         {"contain", "contains(BoundingRect(a, b)) of a frame", "Box2f::intersects(Box2f(a, b))"},
@@ -406,6 +425,8 @@ void registerBesideImath() {
     ZIRBench::check(
         "grow", grown == grownReference && peerGrow(in) == grown && allocated == 0,
         ZIRBench::format("both grow to the corners of all %zu pairs, %ld allocations", kPairs, allocated));
+    ZIRBench::check("grow-built", oursGrowBuilt(in) == grown && peerGrowBuilt(in) == grown,
+                    ZIRBench::format("both grow to the same corners as from the pairs"));
     ZIRBench::check("overlap", overlaps == referenceOverlaps(in) && peerIntersects(in) == overlaps,
                     ZIRBench::format("both find %d of %zu overlapping the frame", overlaps, kPairs));
     ZIRBench::check("contain", contained == referenceContainsPairs(in) && peerIntersects(in) == overlaps,
@@ -414,11 +435,14 @@ void registerBesideImath() {
     ZIRBench::check("construct", built == peerConstruct(in),
                     ZIRBench::format("both build the same %zu rectangles", kPairs));
     ZIRBench::add("grow", Side::Peer, kPairs, [](benchmark::State& s) { timePairs(s, &peerGrow); });
+    ZIRBench::add("grow-built", Side::Peer, kPairs,
+                  [](benchmark::State& s) { timePairs(s, &peerGrowBuilt); });
     ZIRBench::add("overlap", Side::Peer, kPairs, [](benchmark::State& s) { timePairs(s, &peerIntersects); });
     ZIRBench::add("contain", Side::Peer, kPairs, [](benchmark::State& s) { timePairs(s, &peerIntersects); });
     ZIRBench::add("construct", Side::Peer, kPairs, [](benchmark::State& s) { timePairs(s, &peerConstruct); });
 #else
     ZIRBench::check("grow", grown == grownReference && allocated == 0, "no peer in this build");
+    ZIRBench::check("grow-built", oursGrowBuilt(in) == grown, "no peer in this build");
     ZIRBench::check("overlap", overlaps == referenceOverlaps(in), "no peer in this build");
     ZIRBench::check("contain", contained == referenceContainsPairs(in), "no peer in this build");
     ZIRBench::check("construct", true, "no peer in this build");
@@ -426,6 +450,8 @@ void registerBesideImath() {
     ZIRBench::dropped("BoundingRect beside Imath's Box2f", "Imath was not found at configure time");
 #endif
     ZIRBench::add("grow", Side::Ours, kPairs, [](benchmark::State& s) { timePairs(s, &oursGrow); });
+    ZIRBench::add("grow-built", Side::Ours, kPairs,
+                  [](benchmark::State& s) { timePairs(s, &oursGrowBuilt); });
     ZIRBench::add("overlap", Side::Ours, kPairs, [](benchmark::State& s) { timePairs(s, &oursIntersect); });
     ZIRBench::add("contain", Side::Ours, kPairs, [](benchmark::State& s) { timePairs(s, &oursContains); });
     ZIRBench::add("construct", Side::Ours, kPairs, [](benchmark::State& s) { timePairs(s, &oursConstruct); });

@@ -142,14 +142,14 @@ private:
     static void raiseToward(float2& f, const float2& c) { f = highest(f, c); }
 
     // The rectangle cases of include, contains and intersect, with this object's own operations.
+    // Each corner is taken from one of three values, so that a loop of includes keeps the corners
+    // in registers (a copy of whole corners makes compilers keep them in memory instead).
     void includeRect(const BoundingRect& rect) {
-        if (cornersEmpty()) {
-            minimum_ = rect.minimum_;
-            maximum_ = rect.maximum_;
-        } else if (!rect.cornersEmpty()) {
-            lowerToward(minimum_, rect.minimum_);
-            raiseToward(maximum_, rect.maximum_);
-        }
+        const bool take = cornersEmpty(), keep = !take && rect.cornersEmpty();
+        const float2 lo = take || keep ? (take ? rect.minimum_ : minimum_) : lowest(minimum_, rect.minimum_);
+        const float2 hi = take || keep ? (take ? rect.maximum_ : maximum_) : highest(maximum_, rect.maximum_);
+        minimum_ = lo;
+        maximum_ = hi;
     }
     bool containsRect(const BoundingRect& rect) const {
         const float2 &lo = rect.minimum_, &hi = rect.maximum_;
