@@ -5,6 +5,7 @@
 #include <zir/core/math/region_2d/BoundingRect.h>
 #include <zir/core/math/region_2d/BoundingRegion.h>
 #include <zir/core/math/region_2d/IntegerRect.h>
+#include <zir/core/math/region_2d/PixelGeometry.h>
 
 #include <cmath>
 #include <cstddef>
@@ -12,29 +13,20 @@
 
 namespace {
 
-// The pixels a region of interest touches.
-ZIR::IntegerRect pixelsOf(const ZIR::BoundingRegion& region) {
-    if (region.isEmpty())
-        return ZIR::IntegerRect();
-    const ZIR::BoundingRect r = region.boundingRect();
-    const int x0 = static_cast<int>(std::floor(r.minimum().x)),
-              y0 = static_cast<int>(std::floor(r.minimum().y));
-    const int x1 = static_cast<int>(std::ceil(r.maximum().x)),
-              y1 = static_cast<int>(std::ceil(r.maximum().y));
-    return ZIR::IntegerRect(ZIR::int2(x0, y0),
-                            ZIR::size2(static_cast<std::size_t>(x1 - x0), static_cast<std::size_t>(y1 - y0)));
-}
-
 void show(const char* step, const ZIR::BoundingRegion& region) {
-    std::cout << "  " << step << "\n    region " << region << "\n    pixels " << pixelsOf(region) << "\n";
+    std::cout << "  " << step << "\n    region " << region << "\n    pixels " << ZIR::pixelBlockOf(region)
+              << "\n";
 }
 
 } // namespace
 
 // The region of interest of a small chain of image operations on a 1920 x 1080 frame, step by step:
-// each operation maps the region its input covers to the region its output covers.
+// each operation maps the region its input covers to the region its output covers. A plug-in then
+// turns the region into the block of pixels it touches, clips it to the image and walks it in
+// tiles.
 void runRegionSection() {
     std::cout << "== 2-D regions: the region of interest through a chain of operations ==\n";
+    const ZIR::IntegerRect image(ZIR::int2(0, 0), ZIR::size2(1920, 1080));
     ZIR::BoundingRegion roi(ZIR::float2(0, 0), ZIR::float2(1920, 1080));
     show("frame", roi);
 
@@ -59,5 +51,21 @@ void runRegionSection() {
     ZIR::BoundingRegion nothing = roi;
     nothing.intersect(ZIR::BoundingRect(ZIR::float2(5000, 5000), ZIR::float2(6000, 6000)));
     std::cout << "  a crop outside the image leaves: " << nothing << " (empty: " << std::boolalpha
-              << nothing.isEmpty() << std::noboolalpha << ")\n\n";
+              << nothing.isEmpty() << std::noboolalpha << ")\n";
+
+    // The pixels to compute: the block the region touches, within the image, in tiles of 512 x 512.
+    const ZIR::IntegerRect work = ZIR::intersection(ZIR::pixelBlockOf(roi), image);
+    std::cout << "  pixels within the image " << work << ", " << ZIR::pixelCount(work)
+              << " pixels, right edge " << ZIR::rightEdge(work) << ", bottom edge " << ZIR::bottomEdge(work)
+              << "\n  tiles of 512 x 512:\n";
+    std::size_t tiles = 0;
+    for (const ZIR::IntegerRect& tile : ZIR::tiles(work, ZIR::size2(512, 512))) {
+        std::cout << (tiles % 3 == 0 ? "    " : "  ") << tile << (tiles % 3 == 2 ? "\n" : "");
+        ++tiles;
+    }
+    std::cout << (tiles % 3 == 0 ? "" : "\n") << "  " << tiles << " tiles\n";
+
+    std::cout << "  an empty region touches no pixel: " << ZIR::pixelBlockOf(nothing)
+              << "\n  everywhere touches the whole pixel plane: "
+              << ZIR::pixelBlockOf(ZIR::BoundingRect::infinitePlane()) << "\n\n";
 }

@@ -42,6 +42,7 @@
 #include <zir/core/math/region_2d/BoundingRegion.h>
 #include <zir/core/math/region_2d/BoundingRegionBase.h>
 #include <zir/core/math/region_2d/IntegerRect.h>
+#include <zir/core/math/region_2d/PixelGeometry.h>
 #include <zir/core/math/region_2d/PointList.h>
 
 #endif

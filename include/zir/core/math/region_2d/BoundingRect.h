@@ -20,6 +20,12 @@
 //   and intersect() with an argument that is no BoundingRect, build one point list through the
 //   library allocator and release it before they return, an exception passing included.
 //   convexHull(), toString() and clone() allocate their result.
+// - include(), contains() and intersect() with a BoundingRect argument (a derived one included)
+//   have non-virtual overloads, inline and without the dynamic type test; a rectangle passed as a
+//   BoundingRegionBase& reaches the virtual forms. Both give the same result for a BoundingRect.
+//   The overloads work on the corners of both rectangles alone, so a class derived from
+//   BoundingRect that overrides the virtual forms (or isEmpty()) is reached through them when it
+//   is called as itself or through a BoundingRegionBase&, not through a BoundingRect&.
 
 #include <zir/core/ZIRCoreExport.h>
 #include <zir/core/math/Matrix.h>
@@ -42,12 +48,9 @@ public:
           maximum_(-std::numeric_limits<float>::infinity()) {}
     // The smallest rectangle holding a and b, in either order; a NaN coordinate of one of them is
     // ignored, and NaN in the same coordinate of both leaves that axis empty.
-    BoundingRect(const float2& a, const float2& b) : BoundingRect() {
-        lowerToward(minimum_, a);
-        raiseToward(maximum_, a);
-        lowerToward(minimum_, b);
-        raiseToward(maximum_, b);
-    }
+    BoundingRect(const float2& a, const float2& b)
+        : minimum_(lowest(orIfNaN(a, std::numeric_limits<float>::infinity()), b)),
+          maximum_(highest(orIfNaN(a, -std::numeric_limits<float>::infinity()), b)) {}
     BoundingRect(const BoundingRect&) = default;
     BoundingRect& operator=(const BoundingRect&) = default;
     ~BoundingRect() override = default;
@@ -78,17 +81,20 @@ public:
     }
     void makeEverywhere() override { *this = infinitePlane(); }
     void include(const BoundingRegionBase& region) override;
+    void include(const BoundingRect& rect);
     void include(const float2& point) override {
         lowerToward(minimum_, point);
         raiseToward(maximum_, point);
     }
     bool contains(const BoundingRegionBase& region) const override;
+    bool contains(const BoundingRect& rect) const;
     bool contains(const float2& point) const override {
         // All four comparisons, without branches: the answer is hard to predict.
         return (point.x >= minimum_.x) & (point.y >= minimum_.y) & (maximum_.x >= point.x) &
                (maximum_.y >= point.y);
     }
     void intersect(const BoundingRegionBase& region) override;
+    void intersect(const BoundingRect& rect);
     void subtract(const BoundingRegionBase& region) override;
     void dilate(const BoundingRegionBase& region) override;
     void erode(const BoundingRect& rect) override;
@@ -116,16 +122,58 @@ private:
             return static_cast<const BoundingRect*>(&region);
         return dynamic_cast<const BoundingRect*>(&region);
     }
-    bool cornersEmpty() const { return minimum_.x > maximum_.x || minimum_.y > maximum_.y; }
+    bool cornersEmpty() const { return (minimum_.x > maximum_.x) | (minimum_.y > maximum_.y); }
 
     // f takes c's component where c is smaller (lower) or greater (raise); a NaN on either side
     // keeps f, and so do equal values (+0 and -0 included). Written as selections, not as
     // conditional stores, so that they compile to min/max instructions.
-    static void lowerToward(float2& f, const float2& c) {
-        f = float2(c.x < f.x ? c.x : f.x, c.y < f.y ? c.y : f.y);
+    static float2 lowest(const float2& f, const float2& c) {
+        return float2(c.x < f.x ? c.x : f.x, c.y < f.y ? c.y : f.y);
     }
-    static void raiseToward(float2& f, const float2& c) {
-        f = float2(f.x < c.x ? c.x : f.x, f.y < c.y ? c.y : f.y);
+    static float2 highest(const float2& f, const float2& c) {
+        return float2(f.x < c.x ? c.x : f.x, f.y < c.y ? c.y : f.y);
+    }
+    // v with a NaN component replaced by r: nowhere lowered or raised toward v, written without a
+    // comparison with an infinity, which compilers turn into a branch.
+    static float2 orIfNaN(const float2& v, float r) {
+        return float2(v.x == v.x ? v.x : r, v.y == v.y ? v.y : r);
+    }
+    static void lowerToward(float2& f, const float2& c) { f = lowest(f, c); }
+    static void raiseToward(float2& f, const float2& c) { f = highest(f, c); }
+
+    // The rectangle cases of include, contains and intersect, with this object's own operations.
+    // Each corner is taken from one of three values, so that a loop of includes keeps the corners
+    // in registers (a copy of whole corners makes compilers keep them in memory instead).
+    void includeRect(const BoundingRect& rect) {
+        const bool take = cornersEmpty(), keep = !take && rect.cornersEmpty();
+        const float2 lo = take || keep ? (take ? rect.minimum_ : minimum_) : lowest(minimum_, rect.minimum_);
+        const float2 hi = take || keep ? (take ? rect.maximum_ : maximum_) : highest(maximum_, rect.maximum_);
+        minimum_ = lo;
+        maximum_ = hi;
+    }
+    bool containsRect(const BoundingRect& rect) const {
+        const float2 &lo = rect.minimum_, &hi = rect.maximum_;
+        return (lo.x >= minimum_.x) & (lo.y >= minimum_.y) & (maximum_.x >= lo.x) & (maximum_.y >= lo.y) &
+               (hi.x >= minimum_.x) & (hi.y >= minimum_.y) & (maximum_.x >= hi.x) & (maximum_.y >= hi.y);
+    }
+    // As selections, so that a loop of them can be vectorised: nowhere for an empty argument, this
+    // rectangle when it is empty, else the common part.
+    void intersectRect(const BoundingRect& rect) {
+        const bool rectEmpty = rect.cornersEmpty(), keep = cornersEmpty();
+        const float inf = std::numeric_limits<float>::infinity();
+        const float2 lo = highest(minimum_, rect.minimum_), hi = lowest(maximum_, rect.maximum_);
+        minimum_ = float2(rectEmpty ? inf
+                          : keep    ? minimum_.x
+                                    : lo.x,
+                          rectEmpty ? inf
+                          : keep    ? minimum_.y
+                                    : lo.y);
+        maximum_ = float2(rectEmpty ? -inf
+                          : keep    ? maximum_.x
+                                    : hi.x,
+                          rectEmpty ? -inf
+                          : keep    ? maximum_.y
+                                    : hi.y);
     }
 
     // The paths for regions that are no BoundingRect: they work on region.convexHull().
@@ -138,16 +186,14 @@ private:
 };
 
 inline void BoundingRect::include(const BoundingRegionBase& region) {
-    const BoundingRect* rect = asRect(region);
-    if (rect == nullptr) {
+    if (const BoundingRect* rect = asRect(region))
+        includeRect(*rect);
+    else
         includeHull(region);
-    } else if (cornersEmpty()) {
-        minimum_ = rect->minimum_;
-        maximum_ = rect->maximum_;
-    } else if (!rect->cornersEmpty()) {
-        lowerToward(minimum_, rect->minimum_);
-        raiseToward(maximum_, rect->maximum_);
-    }
+}
+
+inline void BoundingRect::include(const BoundingRect& rect) {
+    includeRect(rect);
 }
 
 // Both corners of a rectangle argument are tested, whether it is empty or not: only everywhere
@@ -156,6 +202,10 @@ inline bool BoundingRect::contains(const BoundingRegionBase& region) const {
     if (const BoundingRect* rect = asRect(region))
         return contains(rect->minimum_) && contains(rect->maximum_);
     return containsHull(region);
+}
+
+inline bool BoundingRect::contains(const BoundingRect& rect) const {
+    return containsRect(rect);
 }
 
 // Disjoint rectangles leave an empty rectangle that is not the canonical nowhere.
@@ -172,6 +222,10 @@ inline void BoundingRect::intersect(const BoundingRegionBase& region) {
     } else {
         intersectHull(region);
     }
+}
+
+inline void BoundingRect::intersect(const BoundingRect& rect) {
+    intersectRect(rect);
 }
 
 inline void BoundingRect::erode(const BoundingRect& rect) {

@@ -1,0 +1,205 @@
+// Region to pixels and back, the block operations and the tiles, case by case: the convention's
+// grid lines, the plane's edges, empty blocks and the values that reach past an int.
+
+#include "PixelTestSupport.h"
+#include "RegionTestSupport.h"
+
+#include <zir/core/exceptions/InternalException.h>
+#include <zir/core/math/region_2d/BoundingRegion.h>
+#include <zir/core/math/region_2d/PixelGeometry.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace ZIR;
+using namespace RegionTest;
+using namespace PixelTest;
+using PixelTest::show;
+
+namespace {
+
+const std::size_t k2p31 = std::size_t(1) << 31;
+const std::size_t k2p32 = std::size_t(1) << 32;
+const float kEdge = 2147483648.0f; // 2^31, the far edge of the plane
+
+} // namespace
+
+TEST(PixelGeometry, RegionToPixels) {
+    struct Case {
+        const char* what;
+        BoundingRect region;
+        IntegerRect block;
+    };
+    const std::vector<Case> rows = {
+        {"a frame is its pixels", R(0, 0, 1920, 1080), B(0, 0, 1920, 1080)},
+        {"fractions widen to whole pixels", R(0.5f, 1.25f, 2.5f, 3.75f), B(0, 1, 3, 3)},
+        {"negative fractions round away from the block", R(-1.5f, -0.25f, -0.5f, 0.25f), B(-2, -1, 2, 2)},
+        {"a point inside a pixel", R(3.5f, 4.5f, 3.5f, 4.5f), B(3, 4, 1, 1)},
+        {"a point on a grid corner takes the pixel after it", R(1, 1, 1, 1), B(1, 1, 1, 1)},
+        {"a segment on a grid line", R(2, 0.5f, 2, 3), B(2, 0, 1, 3)},
+        {"a segment inside a column", R(2.5f, 0, 2.5f, 3), B(2, 0, 1, 3)},
+        {"a unit square is one pixel", R(5, 6, 6, 7), B(5, 6, 1, 1)},
+        {"-0 is 0", R(-0.0f, -0.0f, 1, 1), B(0, 0, 1, 1)},
+        {"a denormal extent touches one pixel", R(0, 0, 1e-45f, 1e-45f), B(0, 0, 1, 1)},
+        {"everywhere is the plane", everywhere(), B(kIntMin, kIntMin, k2p32, k2p32)},
+        {"a half-plane reaches the plane's edges", R(-inf, 0, inf, inf), B(kIntMin, 0, k2p32, k2p31)},
+        {"a strip", R(0, -inf, 1, inf), B(0, kIntMin, 1, k2p32)},
+        {"huge finite corners are cut to the plane", R(-3e38f, -3e38f, 3e38f, 3e38f),
+         B(kIntMin, kIntMin, k2p32, k2p32)},
+        {"a point on the far edge takes the last pixel", R(kEdge, kEdge, kEdge, kEdge),
+         B(kIntMax, kIntMax, 1, 1)},
+        {"a point on the near edge takes the first pixel", R(-kEdge, 0, -kEdge, 0), B(kIntMin, 0, 1, 1)},
+        {"reaching the far edge", R(kEdge - 256, 0, 3e9f, 1), B(kIntMax - 255, 0, 256, 1)},
+        {"beyond the plane: no pixel", R(3e9f, 0, 4e9f, 1), IntegerRect()},
+        {"an infinite point: no pixel", R(inf, inf, inf, inf), IntegerRect()},
+        {"minus infinity: no pixel", R(-inf, 0, -inf, 1), IntegerRect()},
+        {"nowhere: no pixel", nowhere(), IntegerRect()},
+        {"crossed corners: no pixel", disjointEmpty(), IntegerRect()},
+        {"a NaN corner contains no point: no pixel", nanMinX(), IntegerRect()},
+        {"all NaN: no pixel", allNaN(), IntegerRect()},
+    };
+    for (const Case& row : rows) {
+        EXPECT_TRUE(sameBlock(pixelBlockOf(row.region), row.block)) << row.what;
+        // The region interface gives the same block, and so does a wrapper around the rectangle.
+        const BoundingRegionBase& base = row.region;
+        EXPECT_TRUE(sameBlock(pixelBlockOf(base), row.block)) << row.what;
+        BoundingRegion wrapper;
+        wrapper.include(row.region);
+        EXPECT_TRUE(sameBlock(pixelBlockOf(wrapper), row.block)) << row.what;
+    }
+    EXPECT_TRUE(sameBlock(pixelBlockOf(BoundingRegion()), IntegerRect()));
+    // Any region: its bounding rectangle counts.
+    EXPECT_TRUE(
+        sameBlock(pixelBlockOf(Triangle(float2(0.5f, 0), float2(4, 0), float2(0.5f, 2.5f))), B(0, 0, 4, 3)));
+}
+
+TEST(PixelGeometry, PixelsToRegion) {
+    struct Case {
+        const char* what;
+        IntegerRect block;
+        Corners rect;
+    };
+    const std::vector<Case> rows = {
+        {"a block covers [offset, offset + size]", B(-2, 3, 4, 5), C(-2, 3, 2, 8)},
+        {"one pixel", B(7, 7, 1, 1), C(7, 7, 8, 8)},
+        {"the plane", pixelPlane(), C(-kEdge, -kEdge, kEdge, kEdge)},
+        {"a size past the plane is cut", B(0, 0, kSizeMax, 1), C(0, 0, kEdge, 1)},
+        // 2^24 + 1 is no float: the rectangle grows to the next floats outward.
+        {"edges beyond 2^24 round outward", B(16777217, -16777219, 2, 2),
+         C(16777216, -16777220, 16777220, -16777216)},
+        {"an empty block is nowhere", B(4, 4, 0, 5), kNowhere},
+    };
+    for (const Case& row : rows)
+        EXPECT_TRUE(sameCorners(boundingRectOf(row.block), row.rect)) << row.what;
+}
+
+TEST(PixelGeometry, BlockOperations) {
+    // intersection: offsets the larger, sizes the overlap, 0 where there is none.
+    EXPECT_TRUE(sameBlock(intersection(B(0, 0, 10, 10), B(5, -5, 10, 10)), B(5, 0, 5, 5)));
+    EXPECT_TRUE(sameBlock(intersection(B(0, 0, 10, 10), B(20, 2, 5, 5)), B(20, 2, 0, 5)));
+    EXPECT_TRUE(sameBlock(intersection(B(0, 0, 10, 10), B(10, 0, 5, 5)), B(10, 0, 0, 5))); // touching
+    EXPECT_TRUE(sameBlock(intersection(B(0, 0, 0, 10), B(0, 0, 10, 10)), B(0, 0, 0, 10)));
+    EXPECT_TRUE(
+        sameBlock(intersection(pixelPlane(), B(kIntMax, kIntMin, kSizeMax, 3)), B(kIntMax, kIntMin, 1, 3)));
+    EXPECT_TRUE(sameBlock(intersection(B(0, 0, kSizeMax, kSizeMax), B(0, 0, kSizeMax, kSizeMax)),
+                          B(0, 0, k2p31, k2p31)));
+
+    // coveringBlock: empty operands are left out, unchanged.
+    EXPECT_TRUE(sameBlock(coveringBlock(B(0, 0, 2, 2), B(5, -3, 1, 1)), B(0, -3, 6, 5)));
+    EXPECT_TRUE(sameBlock(coveringBlock(B(9, 9, 0, 3), B(1, 2, 3, 4)), B(1, 2, 3, 4)));
+    EXPECT_TRUE(sameBlock(coveringBlock(B(1, 2, 3, 4), B(9, 9, 3, 0)), B(1, 2, 3, 4)));
+    EXPECT_TRUE(sameBlock(coveringBlock(B(9, 9, 0, 3), B(8, 8, 3, 0)), B(8, 8, 3, 0)));
+    EXPECT_TRUE(sameBlock(coveringBlock(B(kIntMin, kIntMin, 1, 1), B(kIntMax, kIntMax, kSizeMax, kSizeMax)),
+                          pixelPlane()));
+
+    // containsPixel: half-open index ranges.
+    EXPECT_TRUE(containsPixel(B(0, 0, 2, 2), int2(1, 1)));
+    EXPECT_FALSE(containsPixel(B(0, 0, 2, 2), int2(2, 1)));
+    EXPECT_FALSE(containsPixel(B(0, 0, 2, 2), int2(-1, 0)));
+    EXPECT_FALSE(containsPixel(B(0, 0, 0, 2), int2(0, 0)));
+    EXPECT_TRUE(containsPixel(pixelPlane(), int2(kIntMax, kIntMin)));
+    EXPECT_TRUE(containsPixel(B(kIntMax, 0, kSizeMax, 1), int2(kIntMax, 0)));
+
+    // containsBlock: an empty inner holds no pixel outside.
+    EXPECT_TRUE(containsBlock(B(0, 0, 4, 4), B(1, 1, 3, 3)));
+    EXPECT_FALSE(containsBlock(B(0, 0, 4, 4), B(1, 1, 4, 3)));
+    EXPECT_TRUE(containsBlock(B(0, 0, 4, 4), B(100, 100, 0, 7)));
+    EXPECT_FALSE(containsBlock(B(0, 0, 0, 4), B(0, 0, 1, 1)));
+    EXPECT_TRUE(containsBlock(B(0, 0, 0, 4), B(0, 0, 0, 0)));
+    EXPECT_TRUE(containsBlock(pixelPlane(), B(kIntMax, kIntMax, kSizeMax, kSizeMax)));
+}
+
+TEST(PixelGeometry, CountsAndEdgesWithoutOverflow) {
+    struct Case {
+        IntegerRect block;
+        std::uint64_t count;
+        std::int64_t right, bottom;
+    };
+    const std::uint64_t u64Max = std::numeric_limits<std::uint64_t>::max();
+    const std::vector<Case> rows = {
+        {B(0, 0, 1920, 1080), 2073600, 1920, 1080},
+        {B(-5, 7, 0, 3), 0, -5, 10},
+        {B(kIntMax, kIntMax, 1, 1), 1, std::int64_t(kIntMax) + 1, std::int64_t(kIntMax) + 1},
+        {B(kIntMax, 0, kSizeMax, 2), 2, std::int64_t(1) << 31, 2},
+        {B(kIntMin, kIntMin, k2p32, k2p32 - 1), (std::uint64_t(1) << 32) * ((std::uint64_t(1) << 32) - 1),
+         std::int64_t(1) << 31, (std::int64_t(1) << 31) - 1},
+        {pixelPlane(), u64Max, std::int64_t(1) << 31, std::int64_t(1) << 31},
+        {B(kIntMin, kIntMin, kSizeMax, kSizeMax), u64Max, std::int64_t(1) << 31, std::int64_t(1) << 31},
+    };
+    for (const Case& row : rows) {
+        SCOPED_TRACE(show(row.block));
+        EXPECT_EQ(pixelCount(row.block), row.count);
+        EXPECT_EQ(rightEdge(row.block), row.right);
+        EXPECT_EQ(bottomEdge(row.block), row.bottom);
+    }
+}
+
+TEST(PixelGeometry, TilesRowByRowClippedToTheBlock) {
+    std::vector<IntegerRect> seen;
+    for (const IntegerRect& tile : tiles(B(10, 20, 5, 3), size2(2, 2)))
+        seen.push_back(tile);
+    const std::vector<IntegerRect> expected = {B(10, 20, 2, 2), B(12, 20, 2, 2), B(14, 20, 1, 2),
+                                               B(10, 22, 2, 1), B(12, 22, 2, 1), B(14, 22, 1, 1)};
+    EXPECT_EQ(seen, expected);
+
+    // A tile larger than the block is the block.
+    const TileRange one = tiles(B(-3, -3, 5, 5), size2(kSizeMax, 64));
+    ASSERT_FALSE(one.empty());
+    EXPECT_TRUE(sameBlock(*one.begin(), B(-3, -3, 5, 5)));
+    EXPECT_EQ(std::next(one.begin()), one.end());
+
+    // No tiles for an empty block, nor for a default range.
+    EXPECT_TRUE(tiles(B(0, 0, 0, 5), size2(1, 1)).empty());
+    EXPECT_TRUE(tiles(B(0, 0, 5, 0), size2(1, 1)).empty());
+    EXPECT_TRUE(TileRange().empty());
+
+    // At the far edge of the plane the steps never go past an int.
+    seen.clear();
+    for (const IntegerRect& tile : tiles(B(kIntMax - 2, kIntMax - 1, kSizeMax, 2), size2(2, kSizeMax)))
+        seen.push_back(tile);
+    EXPECT_EQ(seen,
+              (std::vector<IntegerRect>{B(kIntMax - 2, kIntMax - 1, 2, 2), B(kIntMax, kIntMax - 1, 1, 2)}));
+
+    // The whole plane in tiles of 2^31 x 2^32: two, each half of it.
+    seen.clear();
+    for (const IntegerRect& tile : tiles(pixelPlane(), size2(k2p31, k2p32)))
+        seen.push_back(tile);
+    EXPECT_EQ(seen,
+              (std::vector<IntegerRect>{B(kIntMin, kIntMin, k2p31, k2p32), B(0, kIntMin, k2p31, k2p32)}));
+}
+
+TEST(PixelGeometry, TileSizeZeroIsRefused) {
+    for (const size2& size : {size2(0, 1), size2(1, 0), size2(0, 0)}) {
+        try {
+            (void)tiles(B(0, 0, 4, 4), size);
+            ADD_FAILURE() << "no exception for a tile size of 0";
+        } catch (const InternalException& e) {
+            EXPECT_STREQ(e.message(), "tileSize.x > 0 && tileSize.y > 0");
+            EXPECT_STREQ(e.file(), "src/core/math/region_2d/PixelGeometry.cpp");
+        }
+    }
+}

@@ -1,0 +1,175 @@
+// include(), contains() and intersect() with a BoundingRect argument and the two-corner constructor
+// against a plain transcription of the region rules, bit for bit, over rectangles made of special
+// values; and the overloads against the virtual forms reached through BoundingRegionBase&.
+
+#include "RegionTestSupport.h"
+
+#include <zir/core/math/region_2d/BoundingRect.h>
+#include <zir/core/math/region_2d/BoundingRegion.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace ZIR;
+using namespace RegionTest;
+
+namespace {
+
+// The rules as they read: corners of a rectangle and the two update rules, one step at a time.
+struct Plain {
+    float2 lo{inf, inf}, hi{-inf, -inf};
+
+    static void lower(float& f, float c) {
+        if (f > c)
+            f = c;
+    }
+    static void raise(float& f, float c) {
+        if (c > f)
+            f = c;
+    }
+    static Plain of(const float2& a, const float2& b) {
+        Plain r;
+        for (const float2& c : {a, b}) {
+            lower(r.lo.x, c.x);
+            lower(r.lo.y, c.y);
+            raise(r.hi.x, c.x);
+            raise(r.hi.y, c.y);
+        }
+        return r;
+    }
+    static Plain of(const BoundingRect& r) { return Plain{r.minimum(), r.maximum()}; }
+    bool empty() const { return lo.x > hi.x || lo.y > hi.y; }
+    bool holds(const float2& p) const { return p.x >= lo.x && p.y >= lo.y && hi.x >= p.x && hi.y >= p.y; }
+
+    void include(const Plain& b) {
+        if (empty()) {
+            *this = b;
+        } else if (!b.empty()) {
+            lower(lo.x, b.lo.x);
+            lower(lo.y, b.lo.y);
+            raise(hi.x, b.hi.x);
+            raise(hi.y, b.hi.y);
+        }
+    }
+    bool contains(const Plain& b) const { return holds(b.lo) && holds(b.hi); }
+    void intersect(const Plain& b) {
+        if (b.empty()) {
+            *this = Plain();
+        } else if (!empty()) {
+            lower(hi.x, b.hi.x);
+            lower(hi.y, b.hi.y);
+            raise(lo.x, b.lo.x);
+            raise(lo.y, b.lo.y);
+        }
+    }
+};
+
+bool hasNaNCorner(const BoundingRect& r) {
+    return std::isnan(r.minimum().x) || std::isnan(r.minimum().y) || std::isnan(r.maximum().x) ||
+           std::isnan(r.maximum().y);
+}
+
+bool sameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+::testing::AssertionResult sameBits(const BoundingRect& r, const Plain& p) {
+    if (sameBits(r.minimum().x, p.lo.x) && sameBits(r.minimum().y, p.lo.y) &&
+        sameBits(r.maximum().x, p.hi.x) && sameBits(r.maximum().y, p.hi.y))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << show(r) << ", expected " << show(Corners{p.lo, p.hi});
+}
+
+const std::vector<float>& specialFloats() {
+    static const std::vector<float> all = {0.0f, -0.0f, 1.0f,  -1.0f,  0.5f,  inf,
+                                           -inf, NaN,   3e38f, -3e38f, 1e-45f};
+    return all;
+}
+
+// Corner pairs of special values: every combination of x values with a few y values, and back.
+std::vector<BoundingRect> specialRects() {
+    std::vector<BoundingRect> all = {nowhere(), everywhere(), disjointEmpty(), nanMinX(), allNaN()};
+    const std::vector<float>& v = specialFloats();
+    for (float x0 : v)
+        for (float x1 : v) {
+            all.push_back(R(x0, 0.0f, x1, 1.0f));
+            all.push_back(R(-1.0f, x0, 0.5f, x1));
+        }
+    return all;
+}
+
+// A client rectangle type: the dynamic type test takes it as a rectangle, and the overloads too.
+struct DerivedRect : BoundingRect {
+    explicit DerivedRect(const BoundingRect& r) : BoundingRect(r) {}
+};
+
+} // namespace
+
+TEST(RectangleOverloads, TheTwoCornerConstructorFollowsTheRules) {
+    const std::vector<float>& v = specialFloats();
+    for (float ax : v)
+        for (float ay : v)
+            for (float bx : v)
+                for (float by : {0.0f, -0.0f, NaN, inf, 1.0f}) {
+                    const float2 a(ax, ay), b(bx, by);
+                    ASSERT_TRUE(sameBits(BoundingRect(a, b), Plain::of(a, b))) << a << " " << b;
+                    ASSERT_TRUE(sameBits(BoundingRect(b, a), Plain::of(b, a))) << b << " " << a;
+                }
+}
+
+TEST(RectangleOverloads, EveryPathGivesTheResultOfTheRules) {
+    const std::vector<BoundingRect> rects = specialRects();
+    long pairs = 0;
+    for (const BoundingRect& a : rects)
+        for (const BoundingRect& b : rects) {
+            const std::string where = show(a) + " with " + show(b);
+            const DerivedRect derived(b);
+            BoundingRegion wrapper;
+            wrapper.include(b);
+
+            Plain expected = Plain::of(a);
+            expected.include(Plain::of(b));
+            BoundingRect r = a, viaBase = a, viaDerived = a;
+            r.include(b);
+            static_cast<BoundingRegionBase&>(viaBase).include(static_cast<const BoundingRegionBase&>(b));
+            viaDerived.include(derived);
+            ASSERT_TRUE(sameBits(r, expected)) << "include " << where;
+            ASSERT_TRUE(sameBits(viaBase, expected)) << "include via the base " << where;
+            ASSERT_TRUE(sameBits(viaDerived, expected)) << "include a derived rectangle " << where;
+
+            expected = Plain::of(a);
+            expected.intersect(Plain::of(b));
+            r = a;
+            viaBase = a;
+            viaDerived = a;
+            r.intersect(b);
+            static_cast<BoundingRegionBase&>(viaBase).intersect(static_cast<const BoundingRegionBase&>(b));
+            viaDerived.intersect(derived);
+            ASSERT_TRUE(sameBits(r, expected)) << "intersect " << where;
+            ASSERT_TRUE(sameBits(viaBase, expected)) << "intersect via the base " << where;
+            ASSERT_TRUE(sameBits(viaDerived, expected)) << "intersect a derived rectangle " << where;
+            // A wrapper argument is no rectangle: the hull path, which agrees for non-empty ones.
+            if (!b.isEmpty()) {
+                BoundingRect viaWrapper = a;
+                viaWrapper.intersect(wrapper);
+                if (!hasNaNCorner(a) && !hasNaNCorner(b)) {
+                    ASSERT_TRUE(sameCorners(viaWrapper, cornersOf(r))) << "intersect a wrapper " << where;
+                }
+            }
+
+            const bool contained = Plain::of(a).contains(Plain::of(b));
+            ASSERT_EQ(a.contains(b), contained) << "contains " << where;
+            ASSERT_EQ(
+                static_cast<const BoundingRegionBase&>(a).contains(static_cast<const BoundingRegionBase&>(b)),
+                contained)
+                << "contains via the base " << where;
+            ASSERT_EQ(a.contains(derived), contained) << "contains a derived rectangle " << where;
+            ++pairs;
+        }
+    std::printf("[ special  ] %ld pairs of special rectangles through every path\n", pairs);
+}
