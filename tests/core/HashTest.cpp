@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -58,20 +59,24 @@ template <class V, class T> std::vector<V> grid(const std::vector<T>& components
 
 } // namespace
 
-template <class V> class HashIntegerVector : public ::testing::Test {};
-using IntegerVectors = ::testing::Types<int2, int3, int4, size2, size3, size4>;
-TYPED_TEST_SUITE(HashIntegerVector, IntegerVectors);
-
 // Small grids, where a weak combination (x ^ y, x + y) would collide at once: (1, 2) and (2, 1),
 // (0, 3) and (1, 2). The extremes are in as well.
-TYPED_TEST(HashIntegerVector, KeysAGridOfValues) {
-    using V = TypeParam;
+template <class V> void keysAGridOfValues() {
     using T = std::decay_t<decltype(V()[0])>;
     const std::set<T> components = {
         T(0), T(1), T(2), T(3), T(7), T(-1), std::numeric_limits<T>::max(), std::numeric_limits<T>::min()};
     const std::vector<V> values = grid<V>(std::vector<T>(components.begin(), components.end()));
     keysEveryValue(values);
     EXPECT_EQ(distinctHashes(values), values.size());
+}
+
+TEST(HashIntegerVector, KeysAGridOfValues) {
+    keysAGridOfValues<int2>();
+    keysAGridOfValues<int3>();
+    keysAGridOfValues<int4>();
+    keysAGridOfValues<size2>();
+    keysAGridOfValues<size3>();
+    keysAGridOfValues<size4>();
 }
 
 TEST(HashBoolVector, KeysEveryValue) {
