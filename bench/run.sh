@@ -79,7 +79,7 @@ for p in "${programs[@]}"; do
   fi
   progress "[$index/${#programs[@]}] zir_bench_$p took $((SECONDS - started)) s"
 done
-progress "${#programs[@]} programs in $((SECONDS - begin)) s; Google Benchmark's output is in $results/"
+progress "the whole run took $((SECONDS - begin)) s (${#programs[@]} of the programs); Google Benchmark's output is in $results/"
 
 if [ $status -ne 0 ]; then
   echo
