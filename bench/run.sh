@@ -9,6 +9,8 @@
 #   ZIR_BENCH_ARGS="--benchmark_repetitions=9" bench/run.sh    other Google Benchmark options
 #
 # Google Benchmark's own output of each program goes to build/bench/results/<program>.txt.
+# Progress (the build, which program runs, how long each and the whole run took) goes to standard
+# error, so that standard output is the table alone.
 # The programs run pinned to the machine's last four CPUs (one for the single-threaded ones), which
 # takes much of the scatter out of a busy machine; ZIR_BENCH_CPUS="a-b" chooses others, "none" none.
 set -euo pipefail
@@ -16,9 +18,16 @@ cd "$(dirname "$0")/.."
 
 programs=(memory half vector_operations bounding_rect logging)
 [ $# -gt 0 ] && programs=("$@")
+begin=$SECONDS
+progress() { echo "bench: $*" >&2; }
 
-cmake --preset bench >/dev/null
-cmake --build --preset bench >/dev/null
+progress "configuring and building the bench preset in build/bench"
+mkdir -p build/logs
+if ! { cmake --preset bench && cmake --build --preset bench; } >build/logs/bench-build.log 2>&1; then
+  progress "the build failed; the end of build/logs/bench-build.log:"
+  tail -n 40 build/logs/bench-build.log >&2
+  exit 1
+fi
 
 results=build/bench/results
 mkdir -p "$results"
@@ -53,18 +62,24 @@ echo "| Operation | Ours ns/item | Peer | Peer ns/item | Peer/ours | Scalar/ours
 echo "|---|---|---|---|---|---|---|---|"
 
 status=0
+index=0
 for p in "${programs[@]}"; do
+  index=$((index + 1))
   exe=build/bench/bench/zir_bench_$p
   if [ ! -x "$exe" ]; then
     echo "| zir_bench_$p | | | | | | MISSING | not built |"
     status=1
     continue
   fi
+  started=$SECONDS
+  progress "[$index/${#programs[@]}] running zir_bench_$p$(pinned=$(pin "$p"); [ -n "$pinned" ] && echo " (${pinned})") ..."
   # shellcheck disable=SC2046
   if ! $(pin "$p") "$exe" --zir-rows "${args[@]}" 2>"$results/$p.txt"; then
     status=1
   fi
+  progress "[$index/${#programs[@]}] zir_bench_$p took $((SECONDS - started)) s"
 done
+progress "the whole run took $((SECONDS - begin)) s (${#programs[@]} of the programs); Google Benchmark's output is in $results/"
 
 if [ $status -ne 0 ]; then
   echo

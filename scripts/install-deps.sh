@@ -2,7 +2,8 @@
 # Installs the Debian packages ZIR Core needs that are missing; safe to run again and again.
 #   scripts/install-deps.sh          what building, installing and testing need
 #   scripts/install-deps.sh --bench  also the benchmark peers (Imath, Eigen, spdlog)
-#   scripts/install-deps.sh --ci     also what CI uses (clang for fuzzing, clang-format, clang-tidy,
+#   scripts/install-deps.sh --ci     also what CI uses (the peers, fmt for the tests of the fmt
+#                                    formatters, clang for fuzzing, clang-format, clang-tidy,
 #                                    valgrind, gdb)
 # As root it installs them with apt-get; otherwise it prints the one apt-get line to run.
 set -euo pipefail
@@ -10,8 +11,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libboost-dev libgtest-dev libgmock-dev libbenchmark-dev)
 for arg in "$@"; do
   case "$arg" in
-    --bench) packages+=(libimath-dev libeigen3-dev libspdlog-dev) ;;
-    --ci) packages+=(libimath-dev libeigen3-dev libspdlog-dev clang clang-format clang-tidy libclang-rt-14-dev valgrind gdb) ;;
+    --bench) packages+=(libimath-dev libeigen3-dev libfmt-dev libspdlog-dev) ;;
+    --ci) packages+=(libimath-dev libeigen3-dev libfmt-dev libspdlog-dev clang clang-format clang-tidy libclang-rt-14-dev valgrind gdb) ;;
     *) echo "usage: $0 [--bench] [--ci]" >&2; exit 2 ;;
   esac
 done

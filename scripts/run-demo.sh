@@ -1,13 +1,50 @@
 #!/usr/bin/env bash
 # Sets up, builds and installs ZIR Core into build/install, then builds the demo in examples/
-# against the installed package and runs it.
+# against the installed package and runs it, with one line per stage:
+#   dependencies, configure, build, install into build/install, demo build, run.
+# What each stage prints goes to build/logs/run-demo-<stage>.log, and is shown when it fails.
+# The demo runs in the directory this script was started from, so a relative ZIRDEMO_LOG
+# (ZIRDEMO_LOG=demo.log) names a file there. Arguments are passed on to the demo.
 set -euo pipefail
+here=$PWD
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-cmake --preset release -DZIR_BUILD_TESTS=OFF >/dev/null
-cmake --build --preset release
-cmake --install build/release >/dev/null
-cmake -S examples -B build/examples -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_PREFIX_PATH="$PWD/build/install" >/dev/null
-cmake --build build/examples
-exec build/examples/zircore-demo "$@"
+root=$PWD
+logs=build/logs
+mkdir -p "$logs"
+
+count=0
+# stage <name> <what it does> <command>...: runs the command with its output in the stage's log
+stage() {
+  local name=$1 what=$2
+  shift 2
+  count=$((count + 1))
+  local log="$logs/run-demo-$name.log" begin=$SECONDS
+  printf 'run-demo: [%d/6] %s ... ' "$count" "$what"
+  if ! "$@" >"$log" 2>&1; then
+    echo "failed"
+    echo "run-demo: $* failed; the end of $log:" >&2
+    tail -n 40 "$log" >&2
+    exit 1
+  fi
+  echo "$((SECONDS - begin)) s"
+}
+
+stage dependencies "dependencies: Debian packages (scripts/install-deps.sh)" scripts/install-deps.sh
+stage configure "configure: cmake --preset release, in build/release" \
+  cmake --preset release -DZIR_BUILD_TESTS=OFF
+stage build "build: cmake --build --preset release" cmake --build --preset release
+stage install "install into build/install: cmake --install build/release" cmake --install build/release
+pc=$(find build/install -name zircore.pc -path '*/pkgconfig/*' | head -n 1)
+echo "run-demo:       the package is in $root/build/install:"
+echo "run-demo:         CMake:      -DCMAKE_PREFIX_PATH=$root/build/install"
+echo "run-demo:         pkg-config: PKG_CONFIG_PATH=$root/${pc%/zircore.pc}"
+demo_build() {
+  cmake -S examples -B build/examples -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_PREFIX_PATH="$root/build/install" && cmake --build build/examples
+}
+stage demo "demo build: examples/ against build/install, in build/examples" demo_build
+count=$((count + 1))
+echo "run-demo: [$count/6] run: build/examples/zircore-demo${*:+ $*}, in $here"
+echo
+cd "$here"
+exec "$root/build/examples/zircore-demo" "$@"

@@ -3,6 +3,7 @@
 // of the subsystems and checks at the end that every block came back.
 
 #include "HostMemory.h"
+#include "LogLocation.h"
 #include "Sections.h"
 
 #include <zir/core/CoreLibrary.h>
@@ -27,6 +28,7 @@ int main() {
     }
     std::cout << "== Lifecycle: the AutoInitializer has ended ==\n"
               << "library initialized: " << std::boolalpha << ZIR::Core::Library::isInitialized() << "\n\n";
+    demo::printLogLocation();
 
     const demo::MemoryReport report = demo::hostMemoryReport();
     std::cout << "== Host memory: every block the library asked for ==\n"

@@ -1,9 +1,11 @@
 #ifndef ZIR_CORE_ZIRCORE_H
 #define ZIR_CORE_ZIRCORE_H
 
-// Everything ZIR Core offers, in one include.
+// Everything ZIR Core offers, in one include (the fmt formatters of <zir/core/fmt/Formatters.h>
+// apart: that header needs fmt).
 
 #include <zir/core/CoreLibrary.h>
+#include <zir/core/Hash.h>
 #include <zir/core/SimpleTimer.h>
 #include <zir/core/SystemUtilities.h>
 #include <zir/core/ThreadID.h>
