@@ -217,9 +217,15 @@ inline void BoundingRect::include(const BoundingRegionBase& region) {
     }
 }
 
-// The virtual form, which a subclass may override: a direct call for a local or a temporary.
+// What the virtual form gives. For a rectangle that is exactly a BoundingRect that is includeRect,
+// whatever rect's own class (the virtual form takes any rectangle by its corners); a subclass may
+// override the virtual form. Neither branch lets the object's address escape when its type is
+// known (the virtual call is then a direct one), so for a local the test folds away.
 inline void BoundingRect::include(const BoundingRect& rect) {
-    include(static_cast<const BoundingRegionBase&>(rect));
+    if (isExactlyRect(*this))
+        includeRect(rect);
+    else
+        include(static_cast<const BoundingRegionBase&>(rect));
 }
 
 // Both corners of a rectangle argument are tested, whether it is empty or not: only everywhere
@@ -237,6 +243,8 @@ inline bool BoundingRect::contains(const BoundingRegionBase& region) const {
 }
 
 inline bool BoundingRect::contains(const BoundingRect& rect) const {
+    if (isExactlyRect(*this))
+        return containsRect(rect);
     return contains(static_cast<const BoundingRegionBase&>(rect));
 }
 
@@ -258,8 +266,12 @@ inline void BoundingRect::intersect(const BoundingRegionBase& region) {
     }
 }
 
+// The argument's own isEmpty() decides here, so both must be exactly BoundingRect.
 inline void BoundingRect::intersect(const BoundingRect& rect) {
-    intersect(static_cast<const BoundingRegionBase&>(rect));
+    if (isExactlyRect(*this) && isExactlyRect(rect))
+        intersectRect(rect);
+    else
+        intersect(static_cast<const BoundingRegionBase&>(rect));
 }
 
 inline void BoundingRect::erode(const BoundingRect& rect) {

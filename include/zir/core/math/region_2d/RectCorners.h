@@ -93,15 +93,15 @@ inline bool encloses(Pair lo, Pair hi, Pair p, Pair q) {
 }
 // A value the compiler cannot see through: lowering toward +inf stays a MINPS instead of a
 // comparison with the largest finite float and a blend.
-inline Pair opaque(Pair v) {
+inline Pair opaque(float v) {
     __asm__("" : "+x"(v));
-    return v;
+    return Pair{v, v};
 }
 inline void span(const float2& a, const float2& b, float2& lo, float2& hi) {
     const float inf = std::numeric_limits<float>::infinity();
     const Pair pa = load(a), pb = load(b);
-    store(lo, lowered(lowered(opaque(Pair{inf, inf}), pa), pb));
-    store(hi, raised(raised(opaque(Pair{-inf, -inf}), pa), pb));
+    store(lo, lowered(lowered(opaque(inf), pa), pb));
+    store(hi, raised(raised(opaque(-inf), pa), pb));
 }
 
 #else
