@@ -66,9 +66,9 @@ inline void span(const float2& a, const float2& b, float2& lo, float2& hi) {
 
 // Loads and stores go through a type that may alias float2, so that a rectangle kept in registers
 // across a loop stays in two registers (compilers keep the type of the accesses they see).
-typedef float Pair __attribute__((vector_size(8)));
-typedef int PairMask __attribute__((vector_size(8)));
-typedef float PairInMemory __attribute__((vector_size(8), may_alias, aligned(alignof(float))));
+using Pair = float __attribute__((vector_size(8)));
+using PairMask = int __attribute__((vector_size(8)));
+using PairInMemory = float __attribute__((vector_size(8), may_alias, aligned(alignof(float))));
 
 inline Pair load(const float2& v) {
     return *reinterpret_cast<const PairInMemory*>(&v);
