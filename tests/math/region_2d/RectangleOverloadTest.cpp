@@ -6,6 +6,7 @@
 
 #include <zir/core/math/region_2d/BoundingRect.h>
 #include <zir/core/math/region_2d/BoundingRegion.h>
+#include <zir/core/math/region_2d/RectCorners.h>
 
 #include <gtest/gtest.h>
 
@@ -172,4 +173,117 @@ TEST(RectangleOverloads, EveryPathGivesTheResultOfTheRules) {
             ++pairs;
         }
     std::printf("[ special  ] %ld pairs of special rectangles through every path\n", pairs);
+}
+
+namespace {
+
+// A client rectangle that answers differently from the corners: it counts every call of the
+// virtual operations, reports itself empty when told to, and contains only points with x >= 0.
+struct ClippedRect : BoundingRect {
+    explicit ClippedRect(const BoundingRect& r, bool empty = false) : BoundingRect(r), saysEmpty(empty) {}
+    bool isEmpty() const override {
+        ++calls;
+        return saysEmpty || BoundingRect::isEmpty();
+    }
+    void include(const BoundingRegionBase& region) override {
+        ++calls;
+        BoundingRect::include(region);
+        BoundingRect::translate(float2(1.0f, 0.0f));
+    }
+    bool contains(const float2& point) const override {
+        ++calls;
+        return point.x >= 0.0f && BoundingRect::contains(point);
+    }
+    void intersect(const BoundingRegionBase& region) override {
+        ++calls;
+        BoundingRect::intersect(region);
+    }
+    using BoundingRect::contains;
+    using BoundingRect::include;
+    using BoundingRect::intersect;
+
+    bool saysEmpty;
+    mutable int calls = 0;
+};
+
+} // namespace
+
+// Called through a BoundingRect&, the overloads reach a subclass's own operations, as the virtual
+// forms called through a BoundingRegionBase& do: the same corners, answers and calls.
+TEST(RectangleOverloads, ASubclassIsReachedAsThroughTheBase) {
+    const BoundingRect square(float2(-2, -2), float2(2, 2)), right(float2(3, -1), float2(4, 1));
+    const auto both = [&](auto&& operation) {
+        ClippedRect viaRect(square), viaBase(square);
+        const ClippedRect argRect(right, true), argBase(right, true);
+        const auto a =
+            operation(static_cast<BoundingRect&>(viaRect), static_cast<const BoundingRect&>(argRect));
+        const auto b = operation(static_cast<BoundingRegionBase&>(viaBase),
+                                 static_cast<const BoundingRegionBase&>(argBase));
+        EXPECT_EQ(a, b);
+        EXPECT_TRUE(sameCorners(viaRect, cornersOf(viaBase))) << show(viaRect) << " and " << show(viaBase);
+        EXPECT_EQ(viaRect.calls, viaBase.calls);
+        EXPECT_EQ(argRect.calls, argBase.calls);
+        EXPECT_GT(viaRect.calls + argRect.calls, 0);
+        return viaRect;
+    };
+    // include: the override moves the result one to the right.
+    const BoundingRect grown = both([](auto& r, const auto& arg) {
+        r.include(arg);
+        return 0;
+    });
+    EXPECT_EQ(grown, BoundingRect(float2(-1, -2), float2(5, 2)));
+    // intersect: the argument says it is empty, so the result is nowhere.
+    EXPECT_TRUE(both([](auto& r, const auto& arg) {
+                    r.intersect(arg);
+                    return 0;
+                }).isEmpty());
+    // contains: the override refuses the minimum (-1, -1) of the argument.
+    both([](auto& r, const auto&) { return r.contains(BoundingRect(float2(-1, -1), float2(1, 1))); });
+    ClippedRect clipped(square);
+    EXPECT_FALSE(
+        static_cast<const BoundingRect&>(clipped).contains(BoundingRect(float2(-1, -1), float2(1, 1))));
+    EXPECT_TRUE(
+        static_cast<const BoundingRect&>(clipped).contains(BoundingRect(float2(0, -1), float2(1, 1))));
+    // A plain rectangle taking a subclass argument asks the argument whether it is empty.
+    BoundingRect plain = square;
+    plain.intersect(ClippedRect(right, true));
+    EXPECT_EQ(plain, BoundingRect());
+}
+
+// The corner arithmetic in SSE registers against its plain form (the one other compilers get),
+// bit for bit, over every pair of special corners.
+TEST(RectangleOverloads, TheVectorCornerArithmeticMatchesThePlainForm) {
+    namespace rd = ZIR::region_detail;
+    namespace plain = ZIR::region_detail::portable;
+    const auto same = [](const rd::Pair& v, const plain::Pair& p) {
+        float2 a, b(p.x, p.y);
+        rd::store(a, v);
+        return sameBits(a.x, b.x) && sameBits(a.y, b.y);
+    };
+    std::vector<float2> corners;
+    for (float x : specialFloats())
+        for (float y : {0.0f, -0.0f, NaN, inf, -inf, 1.0f})
+            corners.emplace_back(x, y);
+    for (const float2& f : corners)
+        for (const float2& c : corners) {
+            const std::string where = std::to_string(f.x) + "," + std::to_string(f.y) + " with " +
+                                      std::to_string(c.x) + "," + std::to_string(c.y);
+            ASSERT_TRUE(
+                same(rd::lowered(rd::load(f), rd::load(c)), plain::lowered(plain::load(f), plain::load(c))))
+                << where;
+            ASSERT_TRUE(
+                same(rd::raised(rd::load(f), rd::load(c)), plain::raised(plain::load(f), plain::load(c))))
+                << where;
+            ASSERT_EQ(rd::anyAbove(rd::load(f), rd::load(c)), plain::anyAbove(plain::load(f), plain::load(c)))
+                << where;
+            ASSERT_EQ(rd::encloses(rd::load(f), rd::load(c), rd::load(f), rd::load(c)),
+                      plain::encloses(plain::load(f), plain::load(c), plain::load(f), plain::load(c)))
+                << where;
+            float2 lo, hi, plainLo, plainHi;
+            rd::span(f, c, lo, hi);
+            plain::span(f, c, plainLo, plainHi);
+            ASSERT_TRUE(sameBits(lo.x, plainLo.x) && sameBits(lo.y, plainLo.y) && sameBits(hi.x, plainHi.x) &&
+                        sameBits(hi.y, plainHi.y))
+                << where;
+        }
 }

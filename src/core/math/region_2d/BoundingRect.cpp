@@ -69,6 +69,10 @@ BoundingRect BoundingRect::rectFromHull(const PointList& hull) {
     return boundsOf(hull.data(), hull.size());
 }
 
+BoundingRect BoundingRect::hullBoundsOf(const BoundingRegionBase& region) {
+    return rectFromHull(region.convexHull());
+}
+
 BoundingRect* BoundingRect::clone() const {
     return ZIR_NEW BoundingRect(*this);
 }

@@ -20,21 +20,24 @@
 //   and intersect() with an argument that is no BoundingRect, build one point list through the
 //   library allocator and release it before they return, an exception passing included.
 //   convexHull(), toString() and clone() allocate their result.
-// - include(), contains() and intersect() with a BoundingRect argument (a derived one included)
-//   have non-virtual overloads, inline and without the dynamic type test; a rectangle passed as a
-//   BoundingRegionBase& reaches the virtual forms. Both give the same result for a BoundingRect.
-//   The overloads work on the corners of both rectangles alone, so a class derived from
-//   BoundingRect that overrides the virtual forms (or isEmpty()) is reached through them when it
-//   is called as itself or through a BoundingRegionBase&, not through a BoundingRect&.
+// - include(), contains() and intersect() with a BoundingRect argument have non-virtual inline
+//   overloads. When this rectangle and the argument are both exactly BoundingRect (a dynamic type
+//   test that compilers fold away for locals and temporaries) they work on the corners directly,
+//   in SSE registers where the compiler allows; otherwise they call the virtual form, so a class
+//   derived from BoundingRect that overrides the virtual operations (or isEmpty()) is reached
+//   through a BoundingRect& as it is through a BoundingRegionBase&. Every call gives what the
+//   virtual form gives, bit for bit.
 
 #include <zir/core/ZIRCoreExport.h>
 #include <zir/core/math/Matrix.h>
 #include <zir/core/math/Vector.h>
 #include <zir/core/math/region_2d/BoundingRegionBase.h>
 #include <zir/core/math/region_2d/PointList.h>
+#include <zir/core/math/region_2d/RectCorners.h>
 #include <zir/core/memory/ZIRString.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <typeinfo>
 
@@ -48,9 +51,7 @@ public:
           maximum_(-std::numeric_limits<float>::infinity()) {}
     // The smallest rectangle holding a and b, in either order; a NaN coordinate of one of them is
     // ignored, and NaN in the same coordinate of both leaves that axis empty.
-    BoundingRect(const float2& a, const float2& b)
-        : minimum_(lowest(orIfNaN(a, std::numeric_limits<float>::infinity()), b)),
-          maximum_(highest(orIfNaN(a, -std::numeric_limits<float>::infinity()), b)) {}
+    BoundingRect(const float2& a, const float2& b) { region_detail::span(a, b, minimum_, maximum_); }
     BoundingRect(const BoundingRect&) = default;
     BoundingRect& operator=(const BoundingRect&) = default;
     ~BoundingRect() override = default;
@@ -75,10 +76,7 @@ public:
 
     BoundingRect* clone() const override;
     bool isEmpty() const override { return cornersEmpty(); }
-    void makeNowhere() override {
-        minimum_ = float2(std::numeric_limits<float>::infinity());
-        maximum_ = float2(-std::numeric_limits<float>::infinity());
-    }
+    void makeNowhere() override { setNowhere(); }
     void makeEverywhere() override { *this = infinitePlane(); }
     void include(const BoundingRegionBase& region) override;
     void include(const BoundingRect& rect);
@@ -118,62 +116,83 @@ private:
 
     // The rectangle behind region when it is a BoundingRect (or derives from one), else null.
     static const BoundingRect* asRect(const BoundingRegionBase& region) {
-        if (typeid(region) == typeid(BoundingRect))
+        if (isExactlyRect(region))
             return static_cast<const BoundingRect*>(&region);
         return dynamic_cast<const BoundingRect*>(&region);
     }
-    bool cornersEmpty() const { return (minimum_.x > maximum_.x) | (minimum_.y > maximum_.y); }
+    // True when region is a BoundingRect and no subclass. With the Itanium C++ ABI the object's
+    // first word is its vtable pointer, compared with that of a fresh BoundingRect: for a local or
+    // a temporary the compiler knows both and the test folds away. A false answer only takes the
+    // general path, which gives the same result.
+    static bool isExactlyRect(const BoundingRegionBase& region) {
+#if defined(__GXX_ABI_VERSION)
+        return vtableOf(region) == vtableOf(BoundingRect());
+#else
+        return typeid(region) == typeid(BoundingRect);
+#endif
+    }
+    static const void* vtableOf(const BoundingRegionBase& region) {
+        const void* vtable = nullptr;
+        std::memcpy(&vtable, static_cast<const void*>(&region), sizeof vtable);
+        return vtable;
+    }
+    // rectFromHull(region.convexHull()), for the paths of regions that are no BoundingRect.
+    static BoundingRect hullBoundsOf(const BoundingRegionBase& region);
+    void setCorners(const BoundingRect& rect) {
+        region_detail::store(minimum_, region_detail::load(rect.minimum_));
+        region_detail::store(maximum_, region_detail::load(rect.maximum_));
+    }
+    bool cornersEmpty() const {
+        return region_detail::anyAbove(region_detail::load(minimum_), region_detail::load(maximum_));
+    }
 
     // f takes c's component where c is smaller (lower) or greater (raise); a NaN on either side
-    // keeps f, and so do equal values (+0 and -0 included). Written as selections, not as
-    // conditional stores, so that they compile to min/max instructions.
-    static float2 lowest(const float2& f, const float2& c) {
-        return float2(c.x < f.x ? c.x : f.x, c.y < f.y ? c.y : f.y);
+    // keeps f, and so do equal values (+0 and -0 included).
+    static void lowerToward(float2& f, const float2& c) {
+        region_detail::store(f, region_detail::lowered(region_detail::load(f), region_detail::load(c)));
     }
-    static float2 highest(const float2& f, const float2& c) {
-        return float2(f.x < c.x ? c.x : f.x, f.y < c.y ? c.y : f.y);
+    static void raiseToward(float2& f, const float2& c) {
+        region_detail::store(f, region_detail::raised(region_detail::load(f), region_detail::load(c)));
     }
-    // v with a NaN component replaced by r: nowhere lowered or raised toward v, written without a
-    // comparison with an infinity, which compilers turn into a branch.
-    static float2 orIfNaN(const float2& v, float r) {
-        return float2(v.x == v.x ? v.x : r, v.y == v.y ? v.y : r);
-    }
-    static void lowerToward(float2& f, const float2& c) { f = lowest(f, c); }
-    static void raiseToward(float2& f, const float2& c) { f = highest(f, c); }
 
-    // The rectangle cases of include, contains and intersect, with this object's own operations.
-    // Each corner is taken from one of three values, so that a loop of includes keeps the corners
-    // in registers (a copy of whole corners makes compilers keep them in memory instead).
+    // The rectangle cases of include, contains and intersect on the corners of both rectangles,
+    // for a BoundingRect *this (the virtual forms and the overloads check). Corners are loaded,
+    // and stored, a pair at a time: a loop of includes then keeps the growing rectangle in two
+    // registers (a copy of the whole object makes compilers keep it in memory). The two emptiness
+    // tests are branches, not selections: they are almost always false and, taken out of the
+    // chain of min/max from call to call, cost no latency.
     void includeRect(const BoundingRect& rect) {
-        const bool take = cornersEmpty(), keep = !take && rect.cornersEmpty();
-        const float2 lo = take || keep ? (take ? rect.minimum_ : minimum_) : lowest(minimum_, rect.minimum_);
-        const float2 hi = take || keep ? (take ? rect.maximum_ : maximum_) : highest(maximum_, rect.maximum_);
-        minimum_ = lo;
-        maximum_ = hi;
+        using namespace region_detail;
+        const Pair lo = load(minimum_), hi = load(maximum_);
+        const Pair rectLo = load(rect.minimum_), rectHi = load(rect.maximum_);
+        if (anyAbove(lo, hi)) {
+            store(minimum_, rectLo);
+            store(maximum_, rectHi);
+        } else if (!anyAbove(rectLo, rectHi)) {
+            store(minimum_, lowered(lo, rectLo));
+            store(maximum_, raised(hi, rectHi));
+        }
     }
+    // Both corners of rect within this rectangle's, without branches: the answer is hard to predict.
     bool containsRect(const BoundingRect& rect) const {
-        const float2 &lo = rect.minimum_, &hi = rect.maximum_;
-        return (lo.x >= minimum_.x) & (lo.y >= minimum_.y) & (maximum_.x >= lo.x) & (maximum_.y >= lo.y) &
-               (hi.x >= minimum_.x) & (hi.y >= minimum_.y) & (maximum_.x >= hi.x) & (maximum_.y >= hi.y);
+        using namespace region_detail;
+        return encloses(load(minimum_), load(maximum_), load(rect.minimum_), load(rect.maximum_));
     }
-    // As selections, so that a loop of them can be vectorised: nowhere for an empty argument, this
-    // rectangle when it is empty, else the common part.
+    // Nowhere for an empty argument, no change when this rectangle is empty, else the common part.
     void intersectRect(const BoundingRect& rect) {
-        const bool rectEmpty = rect.cornersEmpty(), keep = cornersEmpty();
-        const float inf = std::numeric_limits<float>::infinity();
-        const float2 lo = highest(minimum_, rect.minimum_), hi = lowest(maximum_, rect.maximum_);
-        minimum_ = float2(rectEmpty ? inf
-                          : keep    ? minimum_.x
-                                    : lo.x,
-                          rectEmpty ? inf
-                          : keep    ? minimum_.y
-                                    : lo.y);
-        maximum_ = float2(rectEmpty ? -inf
-                          : keep    ? maximum_.x
-                                    : hi.x,
-                          rectEmpty ? -inf
-                          : keep    ? maximum_.y
-                                    : hi.y);
+        using namespace region_detail;
+        const Pair lo = load(minimum_), hi = load(maximum_);
+        const Pair rectLo = load(rect.minimum_), rectHi = load(rect.maximum_);
+        if (anyAbove(rectLo, rectHi)) {
+            setNowhere();
+        } else if (!anyAbove(lo, hi)) {
+            store(maximum_, lowered(hi, rectHi));
+            store(minimum_, raised(lo, rectLo));
+        }
+    }
+    void setNowhere() {
+        minimum_ = float2(std::numeric_limits<float>::infinity());
+        maximum_ = float2(-std::numeric_limits<float>::infinity());
     }
 
     // The paths for regions that are no BoundingRect: they work on region.convexHull().
@@ -185,27 +204,48 @@ private:
     float2 maximum_;
 };
 
+// The virtual forms are inline, and call this object's own operations virtually: for an object
+// whose type the compiler knows they are direct calls, and a loop keeps its corners in registers.
 inline void BoundingRect::include(const BoundingRegionBase& region) {
-    if (const BoundingRect* rect = asRect(region))
+    if (const BoundingRect* rect = asRect(region)) {
         includeRect(*rect);
-    else
-        includeHull(region);
+    } else if (cornersEmpty()) {
+        setCorners(hullBoundsOf(region));
+    } else if (!region.isEmpty()) {
+        for (const float2& point : region.convexHull())
+            include(point);
+    }
 }
 
+// What the virtual form gives. For a rectangle that is exactly a BoundingRect that is includeRect,
+// whatever rect's own class (the virtual form takes any rectangle by its corners); a subclass may
+// override the virtual form. Neither branch lets the object's address escape when its type is
+// known (the virtual call is then a direct one), so for a local the test folds away.
 inline void BoundingRect::include(const BoundingRect& rect) {
-    includeRect(rect);
+    if (isExactlyRect(*this))
+        includeRect(rect);
+    else
+        include(static_cast<const BoundingRegionBase&>(rect));
 }
 
 // Both corners of a rectangle argument are tested, whether it is empty or not: only everywhere
 // contains nowhere.
 inline bool BoundingRect::contains(const BoundingRegionBase& region) const {
-    if (const BoundingRect* rect = asRect(region))
+    if (const BoundingRect* rect = asRect(region)) {
+        if (isExactlyRect(*this))
+            return containsRect(*rect);
         return contains(rect->minimum_) && contains(rect->maximum_);
-    return containsHull(region);
+    }
+    for (const float2& point : region.convexHull())
+        if (!contains(point))
+            return false;
+    return true;
 }
 
 inline bool BoundingRect::contains(const BoundingRect& rect) const {
-    return containsRect(rect);
+    if (isExactlyRect(*this))
+        return containsRect(rect);
+    return contains(static_cast<const BoundingRegionBase&>(rect));
 }
 
 // Disjoint rectangles leave an empty rectangle that is not the canonical nowhere.
@@ -220,12 +260,18 @@ inline void BoundingRect::intersect(const BoundingRegionBase& region) {
         lowerToward(maximum_, rect->maximum_);
         raiseToward(minimum_, rect->minimum_);
     } else {
-        intersectHull(region);
+        const BoundingRect bounds = hullBoundsOf(region);
+        lowerToward(maximum_, bounds.maximum_);
+        raiseToward(minimum_, bounds.minimum_);
     }
 }
 
+// The argument's own isEmpty() decides here, so both must be exactly BoundingRect.
 inline void BoundingRect::intersect(const BoundingRect& rect) {
-    intersectRect(rect);
+    if (isExactlyRect(*this) && isExactlyRect(rect))
+        intersectRect(rect);
+    else
+        intersect(static_cast<const BoundingRegionBase&>(rect));
 }
 
 inline void BoundingRect::erode(const BoundingRect& rect) {
