@@ -46,18 +46,41 @@ struct ChunkBuffers {
     std::vector<half> out;
 };
 
+// In a chunk whose every float overflows (65520 <= |x| < infinity), or lies below 2^-25 in magnitude,
+// the per-value result is the same for each: the signed infinity, or +0 (HalfExhaustiveTest checks
+// it pattern by pattern). Converting each per value again would spend most of the sweep in the
+// multiplications that raise the overflow condition, so there every 61st float is converted per
+// value, which must give that result, and the result stands for the others.
+bool uniformChunk(std::uint64_t c) {
+    const std::uint64_t first = (c * kChunk) & 0x7fffffffu, last = first + kChunk - 1;
+    return last < 0x33000000u || (first >= 0x477ff000u && last < 0x7f800000u);
+}
+
 // One chunk of float patterns: converted per value, then in two batch calls of uneven lengths (so
 // that tails and unaligned starts occur) into an output at an offset, under the default control
 // register and under a hostile one; results and raised conditions must agree.
 void checkFloatChunk(std::uint64_t c, ChunkBuffers& b, HalfBatchTest::Mismatches& bad) {
-    b.in.clear();
-    for (std::uint64_t u = c * kChunk + c % kStride; u < (c + 1) * kChunk; u += kStride)
-        b.in.push_back(floatFromBits(static_cast<std::uint32_t>(u)));
-    const std::size_t n = b.in.size();
+    const std::uint64_t first = c * kChunk + c % kStride;
+    const std::size_t n = static_cast<std::size_t>(((c + 1) * kChunk - first + kStride - 1) / kStride);
+    b.in.resize(n);
     b.want.resize(n);
-    std::feclearexcept(FE_ALL_EXCEPT);
     for (std::size_t i = 0; i < n; ++i)
-        b.want[i] = half(b.in[i]);
+        b.in[i] = floatFromBits(static_cast<std::uint32_t>(first + i * kStride));
+    std::feclearexcept(FE_ALL_EXCEPT);
+    if (uniformChunk(c)) {
+        const std::uint32_t x = floatBits(b.in[0]);
+        const half closed = half::fromBits(static_cast<std::uint16_t>(
+            (x & 0x7fffffffu) >= 0x477ff000u ? ((x >> 16) & 0x8000u) | 0x7c00u : 0u));
+        std::fill(b.want.begin(), b.want.end(), closed);
+        for (std::size_t i = 0; i < n; i += 61) {
+            if (half(b.in[i]).bits() != closed.bits())
+                bad.add(hex(floatBits(b.in[i])) + " per value " + hex(half(b.in[i]).bits()) + ", expected " +
+                        hex(closed.bits()));
+        }
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            b.want[i] = half(b.in[i]);
+    }
     const int wantConditions = std::fetestexcept(FE_ALL_EXCEPT);
 
     const std::size_t split = std::min<std::size_t>(n, 1 + c % 61);
@@ -72,7 +95,8 @@ void checkFloatChunk(std::uint64_t c, ChunkBuffers& b, HalfBatchTest::Mismatches
             ZIR::ConvertToHalf(b.in.data() + split, b.in.data() + n, b.out.data() + offset + split);
             conditions = std::fetestexcept(FE_ALL_EXCEPT);
         }
-        for (std::size_t i = 0; i < n; ++i) {
+        const bool same = std::memcmp(b.out.data() + offset, b.want.data(), n * sizeof(half)) == 0;
+        for (std::size_t i = 0; !same && i < n; ++i) {
             if (b.out[offset + i].bits() != b.want[i].bits())
                 bad.add(std::string(hostile ? "(hostile control) " : "") + hex(floatBits(b.in[i])) + " -> " +
                         hex(b.out[offset + i].bits()) + ", per value " + hex(b.want[i].bits()));

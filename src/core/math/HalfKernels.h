@@ -4,12 +4,12 @@
 // The paths of the batch half conversions. Internal: HalfOperations.cpp chooses one per process.
 //
 // Each path computes, for every element, exactly what the per-value conversion of half computes.
-// The x86 paths work with integer operations; a floating-point instruction (the processor's
-// float -> half conversion among them) computes only exact results on the lanes it is given (the
-// AVX-512 path masks off the others, and a masked-off lane raises nothing), so the control and status
-// register (flush-to-zero, denormals-are-zero, rounding mode, exception
-// masks) neither changes a result nor records a condition. A toHalf kernel returns whether a float
-// overflowed, and its caller raises the condition; the portable path raises it as it converts.
+// The paths work with integer operations; a floating-point instruction (the processor's float ->
+// half conversion among them) computes only exact results on the lanes it is given (the AVX-512 path
+// masks off the others, and a masked-off lane raises nothing), so the control and status register
+// (flush-to-zero, denormals-are-zero, rounding mode, exception masks) neither changes a result nor
+// records a condition. A toHalf kernel returns whether a float overflowed, and its caller raises the
+// condition.
 
 #include <zir/core/math/Half.h>
 
@@ -29,7 +29,7 @@ struct Path {
     void (*toFloat)(const half* in, std::size_t n, float* out);
 };
 
-// The per-value conversions in a loop: every processor.
+// Every processor: one value at a time, float -> half without a branch, half -> float by the table.
 extern const Path portable;
 
 #if defined(__x86_64__)
