@@ -259,16 +259,17 @@ TEST(HalfOperationsTest, TheControlRegisterChangesNoResult) {
         std::vector<half> gotHalves(floats.size());
         std::vector<float> gotFloats(halves.size());
         std::vector<half> perValue(floats.size());
-        unsigned int after = 0;
+        unsigned int before = 0, after = 0;
         {
             const HalfBatchTest::ScopedControl control(&state);
+            before = _mm_getcsr();
             ZIR::ConvertToHalf(floats.data(), floats.data() + floats.size(), gotHalves.data());
             ZIR::ConvertToFloat(halves.data(), halves.data() + halves.size(), gotFloats.data());
             for (std::size_t i = 0; i < floats.size(); ++i)
                 perValue[i] = half(floats[i]);
             after = _mm_getcsr();
         }
-        EXPECT_EQ(after & ~0x3fu, 0x1f80u | state.bits) << state.name << ": control bits changed";
+        EXPECT_EQ(after & ~0x3fu, before & ~0x3fu) << state.name << ": control bits changed";
         std::size_t bad = 0, badPerValue = 0;
         for (std::size_t i = 0; i < floats.size(); ++i) {
             bad += gotHalves[i].bits() != wantHalves[i].bits();
