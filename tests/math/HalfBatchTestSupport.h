@@ -17,6 +17,7 @@
 #include <vector>
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <xmmintrin.h>
 #endif
 
@@ -25,7 +26,16 @@ namespace HalfBatchTest {
 // The paths, widest first, by the names ZIR_HALF_CONVERSION and HalfConversionPath() use.
 const char* const kPaths[] = {"avx512", "avx2", "sse2", "portable"};
 
-// Whether this processor can run the path, asked of the processor here, apart from the library.
+#if defined(__x86_64__)
+// F16C (CPUID function 1, ECX bit 29), which the compilers' feature test does not always know.
+inline bool processorHasF16c() {
+    unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && ((ecx >> 29) & 1u) != 0;
+}
+#endif
+
+// Whether this processor can run the path, asked of the processor here, apart from the library
+// (the compilers' feature test includes the operating system's support for the wide registers).
 inline bool processorOffers(const char* path) {
     const std::string p = path;
     if (p == "portable")
@@ -34,11 +44,10 @@ inline bool processorOffers(const char* path) {
     if (p == "sse2")
         return __builtin_cpu_supports("sse2") != 0;
     if (p == "avx2")
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("f16c");
+        return __builtin_cpu_supports("avx2") && processorHasF16c();
     if (p == "avx512")
         return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-               __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx2") &&
-               __builtin_cpu_supports("f16c");
+               __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx2") && processorHasF16c();
 #endif
     return false;
 }

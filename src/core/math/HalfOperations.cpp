@@ -13,17 +13,23 @@ namespace ZIR {
 
 namespace {
 
+// How wide a path ZIR_HALF_CONVERSION allows: 3 avx512, 2 avx2, 1 sse2, 0 portable; 3 for any other
+// value and when it is unset.
+int widestAllowed() {
+    const char* allowed = std::getenv("ZIR_HALF_CONVERSION");
+    if (allowed == nullptr)
+        return 3;
+    const char* const names[] = {"portable", "sse2", "avx2", "avx512"};
+    for (int k = 0; k < 4; ++k) {
+        if (std::strcmp(allowed, names[k]) == 0)
+            return k;
+    }
+    return 3;
+}
+
 // The widest path that the processor offers and that ZIR_HALF_CONVERSION allows.
 const HalfKernels::Path& choosePath() {
-    const char* allowed = std::getenv("ZIR_HALF_CONVERSION");
-    int limit = 3; // 3 avx512, 2 avx2, 1 sse2, 0 portable
-    if (allowed != nullptr) {
-        const char* const names[] = {"portable", "sse2", "avx2", "avx512"};
-        for (int k = 0; k < 4; ++k) {
-            if (std::strcmp(allowed, names[k]) == 0)
-                limit = k;
-        }
-    }
+    const int limit = widestAllowed();
 #if defined(__x86_64__)
     const Platform::ProcessorFeatures features = Platform::queryProcessorFeatures();
     if (limit >= 3 && features.avx512)
@@ -32,6 +38,8 @@ const HalfKernels::Path& choosePath() {
         return HalfKernels::avx2F16c;
     if (limit >= 1 && features.sse2)
         return HalfKernels::sse2;
+#else
+    (void)limit; // only the portable path exists here
 #endif
     return HalfKernels::portable;
 }

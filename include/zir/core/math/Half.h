@@ -20,7 +20,8 @@ namespace ZIR {
 // conversion tables are constant, so every operation is safe from any thread.
 // A default-constructed half is uninitialised, as a float is: assign it before reading it. half is
 // trivially copyable; fromBits, bits, negation, classification and the special values are constexpr.
-// Two halves compare through float: +0 equals -0 and a NaN equals nothing.
+// Two halves compare through float: +0 equals -0 and a NaN equals nothing. Whole runs convert with
+// ConvertToHalf and ConvertToFloat (HalfOperations.h), with the same results.
 class ZIR_CORE_EXPORT half {
 public:
     // Passes a float's 32-bit pattern.
