@@ -2,6 +2,7 @@
 
 #include "math/HalfReference.h"
 #include "support/BitCasts.h"
+#include "support/SweepReport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,6 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
-#include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,32 +19,10 @@ using ZIR::half;
 using ZIRTest::floatBits;
 using ZIRTest::floatFromBits;
 using ZIRTest::halfFromBits;
+using ZIRTest::hex;
+using ZIRTest::Mismatches;
 
 namespace {
-
-// Keeps the first few mismatches of a sweep for the failure message.
-class Mismatches {
-public:
-    void add(const std::string& text) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (count_++ < 10) {
-            first_ += text + "\n";
-        }
-    }
-    std::uint64_t count() const { return count_; }
-    const std::string& first() const { return first_; }
-
-private:
-    std::mutex mutex_;
-    std::uint64_t count_ = 0;
-    std::string first_;
-};
-
-std::string hex(std::uint64_t v) {
-    std::ostringstream os;
-    os << "0x" << std::hex << v;
-    return os.str();
-}
 
 TEST(HalfExhaustiveTest, EveryHalfPatternToFloat) {
     Mismatches bad;

@@ -36,6 +36,7 @@
 #include <zir/core/logging/LoggingInserter.h>
 
 #include <zir/core/math/Half.h>
+#include <zir/core/math/HalfOperations.h>
 #include <zir/core/math/Matrix.h>
 #include <zir/core/math/Vector.h>
 #include <zir/core/math/VectorOperations.h>

@@ -37,28 +37,32 @@ constexpr std::array<half::uif, 1 << 16> makeFloatTable() {
     return table;
 }
 
-constexpr std::array<unsigned short, 1 << 9> makeExponentTable() {
-    std::array<unsigned short, 1 << 9> table{};
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        const int e = static_cast<int>(i & 0xff) - 112;
-        if (e <= 0 || e >= 30) {
-            table[i] = 0;
-        } else {
-            table[i] = static_cast<unsigned short>((e << 10) | ((i & 0x100) ? 0x8000 : 0));
-        }
+// Entry k (the float's sign and exponent bits): the half's sign and exponent bits for half exponents 1
+// to 30, otherwise 0x10000 (plus the sign), less k << 10. The fast path adds (i + 0x1000) >> 13, which
+// holds k << 10 plus the rounded significand: for the normal halves that leaves the half, for the
+// others a value whose magnitude bits reach 0x10000 (the test that sends them to convert()). Half
+// exponent 30 rounding up reaches 0x7c00, which the same test catches.
+constexpr std::array<unsigned int, 1 << 9> makeExponentTable() {
+    std::array<unsigned int, 1 << 9> table{};
+    for (unsigned int k = 0; k < (1u << 9); ++k) {
+        const int e = static_cast<int>(k & 0xffu) - 112;
+        const unsigned int sign = (k & 0x100u) ? 0x8000u : 0u;
+        const unsigned int bits =
+            (e <= 0 || e > 30) ? (0x10000u | sign) : ((static_cast<unsigned int>(e) << 10) | sign);
+        table[k] = bits - (k << 10);
     }
     return table;
 }
 
 constexpr std::array<half::uif, 1 << 16> kFloatTable = makeFloatTable();
-constexpr std::array<unsigned short, 1 << 9> kExponentTable = makeExponentTable();
+constexpr std::array<unsigned int, 1 << 9> kExponentTable = makeExponentTable();
 
 } // namespace
 
 const std::array<half::uif, 1 << 16> half::floatTable_ = kFloatTable;
-const std::array<unsigned short, 1 << 9> half::exponentTable_ = kExponentTable;
+const std::array<unsigned int, 1 << 9> half::exponentTable_ = kExponentTable;
 
-short half::convert(int i) {
+short half::convert(int i) noexcept {
     const unsigned int bits = static_cast<unsigned int>(i);
     const unsigned int s = (bits >> 16) & 0x8000u;
     int e = static_cast<int>((bits >> 23) & 0xffu) - 112;
@@ -99,7 +103,7 @@ short half::convert(int i) {
     return static_cast<short>(h);
 }
 
-float half::overflow() {
+float half::overflow() noexcept {
     volatile float f = 1e10f;
     for (int k = 0; k < 10; ++k) {
         f = f * f;

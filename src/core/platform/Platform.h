@@ -56,6 +56,20 @@ void releaseExecutableMemory(void* base);
 
 // ---- processor ---------------------------------------------------------------------------------
 
+// What the processor and the operating system together let this process execute.
+struct ProcessorFeatures {
+    // SSE2: CPUID function 1, EDX bit 26.
+    bool sse2 = false;
+    // AVX2 and F16C, with the 256-bit register state enabled by the operating system.
+    bool avx2F16c = false;
+    // AVX-512 F, BW and VL, with the 512-bit and mask register state enabled by the operating system.
+    bool avx512 = false;
+};
+
+// Asks the processor (CPUID and XGETBV) on every call; callers keep the answer. All false when the
+// processor cannot be asked, and on every processor other than x86-64.
+ProcessorFeatures queryProcessorFeatures();
+
 // True when the processor reports SSE2 (CPUID function 1, EDX bit 26); false when it cannot be
 // asked, and on every processor other than x86-64.
 bool processorHasSSE2();

@@ -3,6 +3,11 @@
 namespace ZIR {
 namespace Platform {
 
+// The features this library asks for are x86 features; no other processor has them to report.
+ProcessorFeatures queryProcessorFeatures() {
+    return ProcessorFeatures();
+}
+
 // SSE2 is an x86 feature; no other processor has it to report.
 bool processorHasSSE2() {
     return false;

@@ -10,13 +10,45 @@
 namespace ZIR {
 namespace Platform {
 
-bool processorHasSSE2() {
-    // __get_cpuid_count first asks for the highest function; a processor without function 1
-    // counts as a failed query.
+namespace {
+
+bool has(unsigned int reg, int bit) {
+    return ((reg >> bit) & 1u) != 0;
+}
+
+// The register state the operating system saves and restores (XCR0); 0 without OSXSAVE.
+unsigned int enabledState(unsigned int leaf1Ecx) {
+    if (!has(leaf1Ecx, 27))
+        return 0;
+    unsigned int lo = 0, hi = 0;
+    __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+    return lo;
+}
+
+} // namespace
+
+// __get_cpuid_count first asks for the highest function; a processor without a function counts as a
+// failed query.
+ProcessorFeatures queryProcessorFeatures() {
+    ProcessorFeatures f;
     unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
     if (__get_cpuid_count(1, 0, &eax, &ebx, &ecx, &edx) == 0)
-        return false;
-    return (edx & (1u << 26)) != 0;
+        return f;
+    f.sse2 = has(edx, 26);
+    const unsigned int state = enabledState(ecx);
+    const bool ymmState = (state & 0x6u) == 0x6u;      // SSE and AVX state
+    const bool zmmState = (state & 0xe6u) == 0xe6u;    // and the opmask and both halves of the zmm state
+    const bool avxF16c = has(ecx, 28) && has(ecx, 29); // AVX, F16C
+    unsigned int ebx7 = 0;
+    if (__get_cpuid_count(7, 0, &eax, &ebx7, &ecx, &edx) == 0)
+        return f;
+    f.avx2F16c = ymmState && avxF16c && has(ebx7, 5);
+    f.avx512 = f.avx2F16c && zmmState && has(ebx7, 16) && has(ebx7, 30) && has(ebx7, 31); // F, BW, VL
+    return f;
+}
+
+bool processorHasSSE2() {
+    return queryProcessorFeatures().sse2;
 }
 
 } // namespace Platform
