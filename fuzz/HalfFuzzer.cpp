@@ -1,19 +1,26 @@
 // float bits -> half -> float, round(n), the compound operators and the text extraction, each
 // checked against the independent reference of the unit tests and the conversion's own properties.
 //
-// Input: float a (4 bytes), float b (4 bytes), n (1 byte), then text for operator>>.
+// The rest of the input, read as a run of floats at whatever alignment it has, goes through the
+// batch conversions, which must give the per-value results and raise the overflow condition
+// exactly when a per-value conversion of the run would.
+//
+// Input: float a (4 bytes), float b (4 bytes), n (1 byte), then text for operator>> (and floats).
 
 #include "FuzzCheck.h"
 
 #include "math/HalfReference.h"
 
 #include <zir/core/math/Half.h>
+#include <zir/core/math/HalfOperations.h>
 
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using ZIR::half;
 
@@ -115,6 +122,29 @@ void checkExtraction(const std::string& text) {
     os << h; // printing any half is defined
 }
 
+// The batch forms over the floats of bytes (as many as fit), copied to an offset of 0 to 3 floats.
+void checkBatch(const unsigned char* bytes, std::size_t size) {
+    const std::size_t n = size / sizeof(float);
+    const std::size_t offset = size % 4;
+    std::vector<float> floats(n + offset);
+    if (n > 0)
+        std::memcpy(floats.data() + offset, bytes, n * sizeof(float));
+    const float* first = floats.data() + offset;
+    bool overflows = false;
+    std::vector<ZIR::half> halves(n + 1);
+    for (std::size_t i = 0; i < n; ++i)
+        overflows |= HalfReference::floatToHalfOverflows(first[i]);
+    std::feclearexcept(FE_OVERFLOW);
+    ZIR::ConvertToHalf(first, first + n, halves.data() + 1);
+    FUZZ_CHECK((std::fetestexcept(FE_OVERFLOW) != 0) == overflows);
+    std::vector<float> back(n + 1);
+    ZIR::ConvertToFloat(halves.data() + 1, halves.data() + 1 + n, back.data() + 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        FUZZ_CHECK(halves[1 + i].bits() == HalfReference::floatToHalf(first[i]));
+        FUZZ_CHECK(sameFloatBits(back[1 + i], HalfReference::halfToFloatBits(halves[1 + i].bits())));
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
@@ -127,5 +157,6 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     checkRound(a, n);
     checkArithmetic(a, b);
     checkExtraction(std::string(reinterpret_cast<const char*>(in.data()), in.size()));
+    checkBatch(in.data(), in.size());
     return 0;
 }
