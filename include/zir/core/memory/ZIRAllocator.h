@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -40,8 +41,9 @@ public:
     template <class U> ZIRAllocator(const ZIRAllocator<U>&) noexcept {}
     ZIRAllocator& operator=(const ZIRAllocator&) noexcept = default;
 
-    pointer address(reference r) const noexcept { return &r; }
-    const_pointer address(const_reference r) const noexcept { return &r; }
+    // The object's address even where T overloads the unary operator &.
+    pointer address(reference r) const noexcept { return std::addressof(r); }
+    const_pointer address(const_reference r) const noexcept { return std::addressof(r); }
 
     pointer allocate(size_type n) {
         if (n > max_size())
@@ -55,19 +57,24 @@ public:
         ZIR_private::releaseBlock(p, eMemoryTypeObject, __FILE__, __LINE__);
     }
 
+    // Both construct forms and destroy throw only what the element's constructor or destructor
+    // throws, and say so: a vector then relocates its elements when it regrows (one pass of
+    // move and destroy) instead of moving them all and destroying the old ones after.
+
     // Copies v into place; a null p does nothing.
-    void construct(pointer p, const T& v) {
+    void construct(pointer p, const T& v) noexcept(std::is_nothrow_copy_constructible<T>::value) {
         if (p != nullptr)
             ::new (static_cast<void*>(p)) T(v);
     }
     // The standard form: constructs in place from the forwarded arguments (moves where it can);
     // a null p does nothing here too.
-    template <class U, class... Args> void construct(U* p, Args&&... args) {
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) noexcept(std::is_nothrow_constructible<U, Args...>::value) {
         if (p != nullptr)
             ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
 
-    template <class U> void destroy(U* p) { p->~U(); }
+    template <class U> void destroy(U* p) noexcept(std::is_nothrow_destructible<U>::value) { p->~U(); }
 
     size_type max_size() const noexcept { return std::numeric_limits<std::size_t>::max() / sizeof(T); }
 };
