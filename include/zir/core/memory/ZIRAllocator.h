@@ -57,9 +57,11 @@ public:
         ZIR_private::releaseBlock(p, eMemoryTypeObject, __FILE__, __LINE__);
     }
 
-    // Both construct forms and destroy throw only what the element's constructor or destructor
-    // throws, and say so: a vector then relocates its elements when it regrows (one pass of
-    // move and destroy) instead of moving them all and destroying the old ones after.
+    // Both construct forms and destroy are noexcept when the element's constructor and destructor
+    // are: a vector then relocates such elements when it regrows (move and destroy, one pass) and
+    // copies, keeping push_back's strong guarantee, those whose moves may throw. The null test is
+    // part of the contract, though it keeps the containers' element loops from becoming block
+    // copies (docs/performance.md, Memory).
 
     // Copies v into place; a null p does nothing.
     void construct(pointer p, const T& v) noexcept(std::is_nothrow_copy_constructible<T>::value) {
