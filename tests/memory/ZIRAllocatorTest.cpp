@@ -9,7 +9,9 @@
 #include <list>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace ZIR;
@@ -71,4 +73,62 @@ TEST(Allocator, ConstructCopiesMovesAndIgnoresNull) {
     std::list<std::unique_ptr<int>, ZIRAllocator<std::unique_ptr<int>>> l;
     l.emplace_back(new int(5));
     EXPECT_EQ(*l.front(), 5);
+}
+
+namespace {
+// A type whose unary & does not give its address.
+struct Opaque {
+    int value = 0;
+    const Opaque* operator&() const { return nullptr; }
+};
+
+// Copies throw once armed; moves may throw too, so a vector copies its elements when it regrows.
+struct CopyThrows {
+    static bool armed;
+    int value;
+    explicit CopyThrows(int v) : value(v) {}
+    CopyThrows(const CopyThrows& other) : value(other.value) {
+        if (armed)
+            throw std::runtime_error("copy");
+    }
+    CopyThrows(CopyThrows&& other) noexcept(false) : value(other.value) {}
+    CopyThrows& operator=(const CopyThrows&) = default;
+    ~CopyThrows() = default;
+};
+bool CopyThrows::armed = false;
+} // namespace
+
+TEST(Allocator, AddressIgnoresAnOverloadedAddressOperator) {
+    Opaque o;
+    const Opaque& c = o;
+    EXPECT_EQ(static_cast<const void*>(ZIRAllocator<Opaque>().address(o)),
+              static_cast<const void*>(&o.value));
+    EXPECT_EQ(static_cast<const void*>(ZIRAllocator<Opaque>().address(c)),
+              static_cast<const void*>(&o.value));
+}
+
+TEST(Allocator, ThrowingElementsKeepTheStrongGuarantee) {
+    // construct and destroy pass on what the element may throw: the vector sees a copy that can
+    // throw, copies on regrowth and, when a copy throws, leaves the elements as they were.
+    static_assert(noexcept(ZIRAllocator<String>().construct(static_cast<String*>(nullptr), String())),
+                  "moving a string does not throw");
+    static_assert(!noexcept(ZIRAllocator<CopyThrows>().construct(static_cast<CopyThrows*>(nullptr),
+                                                                 std::declval<const CopyThrows&>())),
+                  "a copy that may throw");
+    ZIRTest::useCountingHooks();
+    const ZIRTest::AllocationWindow window;
+    {
+        std::vector<CopyThrows, ZIRAllocator<CopyThrows>> v;
+        v.reserve(3);
+        for (int i = 0; i < 3; ++i)
+            v.emplace_back(i);
+        CopyThrows::armed = true;
+        EXPECT_THROW(v.push_back(CopyThrows(3)), std::runtime_error);
+        CopyThrows::armed = false;
+        ASSERT_EQ(v.size(), 3u);
+        EXPECT_EQ(v.capacity(), 3u);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(v[static_cast<std::size_t>(i)].value, i);
+    }
+    EXPECT_EQ(window.outstanding(), 0);
 }

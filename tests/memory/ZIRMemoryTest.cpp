@@ -3,6 +3,8 @@
 #include <zir/core/CoreLibrary.h>
 #include <zir/core/exceptions/InternalException.h>
 #include <zir/core/exceptions/SharedException.h>
+#include <zir/core/math/Vector.h>
+#include <zir/core/memory/ZIRAlignedAllocator.h>
 #include <zir/core/memory/ZIRMemory.h>
 #include <zir/core/memory/ZIRMemoryPrivate.h>
 #include <zir/core/memory/ZIRString.h>
@@ -132,8 +134,9 @@ TEST(MemoryHooks, NullFromTheHookIsReportedAsBadAlloc) {
 }
 
 // Everything the library allocates while it initializes, throws, clones, builds strings and
-// containers and terminates reaches the hooks as an object request (an array one for the aligned
-// block), with a project-relative file and a positive line, and comes back.
+// containers (on both allocators) and terminates reaches the hooks as an object request (an array
+// one for the aligned block asked for as an array), with a project-relative file and a positive
+// line, and comes back.
 TEST(MemoryHooks, EveryBlockReachesTheHooksAndComesBack) {
     ZIRTest::installCountingHooks();
     ZIRTest::Counters& c = ZIRTest::counters();
@@ -158,6 +161,7 @@ TEST(MemoryHooks, EveryBlockReachesTheHooksAndComesBack) {
                                                ZIRAllocator<String>());
         void* aligned = ZIR_private::newAlignedMemory(eMemoryTypeArray, 100, 64);
         ZIR_private::deleteAlignedMemory(eMemoryTypeArray, aligned);
+        const std::vector<float4, ZIRAlignedAllocator<float4, 16>> run(40);
     }
     Core::Library::terminate();
     c.stopRecording();
@@ -166,18 +170,23 @@ TEST(MemoryHooks, EveryBlockReachesTheHooksAndComesBack) {
     EXPECT_TRUE(c.live.empty());
 
     std::map<std::string, int> byFile;
+    int arrays = 0;
     for (const ZIRTest::Request& r : c.allocLog) {
         ++byFile[r.file];
         EXPECT_GT(r.line, 0) << r.file;
-        if (r.file != "src/core/memory/ZIRMemoryPrivate.cpp")
+        if (r.type == eMemoryTypeArray) {
+            ++arrays;
+            EXPECT_EQ(r.file, "src/core/memory/ZIRMemoryPrivate.cpp");
+            EXPECT_EQ(r.size, 100u + 64 + 8);
+        } else {
             EXPECT_EQ(r.type, eMemoryTypeObject) << r.file;
-        else
-            EXPECT_EQ(r.type, eMemoryTypeArray);
+        }
     }
+    EXPECT_EQ(arrays, 1);
     EXPECT_EQ(byFile["src/core/logging/LogManager.cpp"], 1);
     EXPECT_EQ(byFile["src/core/exceptions/InternalException.cpp"], 1);
     EXPECT_EQ(byFile["src/core/exceptions/SharedException.cpp"], 1);
-    EXPECT_EQ(byFile["src/core/memory/ZIRMemoryPrivate.cpp"], 1);
+    EXPECT_EQ(byFile["src/core/memory/ZIRMemoryPrivate.cpp"], 2); // the block and the aligned vector
     EXPECT_EQ(byFile["tests/memory/ZIRMemoryTest.cpp"], 1);
     EXPECT_GE(byFile["include/zir/core/memory/ZIRAllocator.h"], 6);
     for (const auto& entry : byFile)

@@ -1,5 +1,5 @@
-// Allocation-failure sweeps over the library frame: initialization, the exception classes and the
-// library's strings.
+// Allocation-failure sweeps over the library frame: initialization, the exception classes, the
+// library's strings and containers on its allocators.
 
 #include "FailureInjection.h"
 
@@ -12,6 +12,8 @@
 #include <zir/core/exceptions/ResourceException.h>
 #include <zir/core/exceptions/SharedException.h>
 #include <zir/core/logging/LogManager.h>
+#include <zir/core/math/Vector.h>
+#include <zir/core/memory/ZIRAlignedAllocator.h>
 #include <zir/core/memory/ZIRMemory.h>
 #include <zir/core/memory/ZIRString.h>
 
@@ -237,4 +239,36 @@ TEST_F(FoundationSweep, StringBuildingAndConversions) {
     };
     for (const ConversionCase& row : conversions)
         ZIRTest::sweepBoth(row.what, row.trial);
+}
+
+TEST_F(FoundationSweep, FailedRegrowthLeavesTheVectorAsItWas) {
+    // push_back that cannot regrow changes nothing: strings (which relocate, their moves do not
+    // throw) keep their block and texts; vectors on the aligned allocator keep their elements.
+    const String longString(kMessage);
+    ZIRTest::sweepBoth("StringVector regrowth", [&](Source source, long k) {
+        StringVector v(4, longString);
+        const String* block = v.data();
+        const bool done = completesWithFailureAt(source, k, [&] { v.push_back(longString); });
+        EXPECT_EQ(v.size(), done ? 5u : 4u);
+        if (!done) {
+            EXPECT_EQ(v.data(), block);
+            for (const String& s : v)
+                EXPECT_EQ(s, longString);
+        }
+        return done;
+    });
+
+    using Run = std::vector<float4, ZIRAlignedAllocator<float4, 16>>;
+    ZIRTest::sweepBoth("aligned vector copy and regrowth", [](Source source, long k) {
+        Run v(8, float4(2.0f));
+        const bool done = completesWithFailureAt(source, k, [&] {
+            const Run copy(v);
+            v.push_back(copy.front());
+        });
+        EXPECT_EQ(v.size(), done ? 9u : 8u);
+        EXPECT_TRUE(isAligned(v.data(), 16));
+        for (std::size_t i = 0; i < 8; ++i)
+            EXPECT_EQ(v[i].x, 2.0f);
+        return done;
+    });
 }

@@ -11,6 +11,7 @@
 #include <zir/core/ThreadID.h>
 #include <zir/core/ZIRCoreExport.h>
 
+#include <zir/core/memory/ZIRAlignedAllocator.h>
 #include <zir/core/memory/ZIRAllocator.h>
 #include <zir/core/memory/ZIRHookDispatch.h>
 #include <zir/core/memory/ZIRMemory.h>

@@ -54,10 +54,10 @@ void* newAlignedMemory(ZIR::MemoryType type, std::size_t size, int alignment) {
     const std::size_t total = size + extra;
     const ZIR::MemoryType rawType =
         type == ZIR::eMemoryTypeArray ? ZIR::eMemoryTypeArray : ZIR::eMemoryTypeObject;
-    char* raw = static_cast<char*>(::operator new(total, rawType, __FILE__, __LINE__));
+    char* raw = static_cast<char*>(allocateBlock(total, rawType, __FILE__, __LINE__));
 
     std::uintptr_t p = reinterpret_cast<std::uintptr_t>(raw) + kRawAddressBytes;
-    const std::uintptr_t r = p % static_cast<std::uintptr_t>(wideAlignment);
+    const std::uintptr_t r = addressRemainder(p, static_cast<std::uintptr_t>(wideAlignment));
     if (r != 0)
         p += static_cast<std::uintptr_t>(wideAlignment) - r;
     char* resultP = raw + (p - reinterpret_cast<std::uintptr_t>(raw));
@@ -75,9 +75,9 @@ void deleteAlignedMemory(ZIR::MemoryType type, void* block) {
     void* raw;
     std::memcpy(&raw, static_cast<char*>(block) - kRawAddressBytes, sizeof raw);
     if (type == ZIR::eMemoryTypeArray)
-        ::operator delete(raw, ZIR::eMemoryTypeArray, __FILE__, __LINE__);
+        releaseBlock(raw, ZIR::eMemoryTypeArray, __FILE__, __LINE__);
     else
-        ::operator delete(raw, ZIR::eMemoryTypeObject, __FILE__, __LINE__);
+        releaseBlock(raw, ZIR::eMemoryTypeObject, __FILE__, __LINE__);
 }
 
 } // namespace ZIR_private

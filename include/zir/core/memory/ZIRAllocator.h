@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -40,8 +41,9 @@ public:
     template <class U> ZIRAllocator(const ZIRAllocator<U>&) noexcept {}
     ZIRAllocator& operator=(const ZIRAllocator&) noexcept = default;
 
-    pointer address(reference r) const noexcept { return &r; }
-    const_pointer address(const_reference r) const noexcept { return &r; }
+    // The object's address even where T overloads the unary operator &.
+    pointer address(reference r) const noexcept { return std::addressof(r); }
+    const_pointer address(const_reference r) const noexcept { return std::addressof(r); }
 
     pointer allocate(size_type n) {
         if (n > max_size())
@@ -55,19 +57,26 @@ public:
         ZIR_private::releaseBlock(p, eMemoryTypeObject, __FILE__, __LINE__);
     }
 
+    // Both construct forms and destroy are noexcept when the element's constructor and destructor
+    // are: a vector then relocates such elements when it regrows (move and destroy, one pass) and
+    // copies, keeping push_back's strong guarantee, those whose moves may throw. The null test is
+    // part of the contract, though it keeps the containers' element loops from becoming block
+    // copies (docs/performance.md, Memory).
+
     // Copies v into place; a null p does nothing.
-    void construct(pointer p, const T& v) {
+    void construct(pointer p, const T& v) noexcept(std::is_nothrow_copy_constructible<T>::value) {
         if (p != nullptr)
             ::new (static_cast<void*>(p)) T(v);
     }
     // The standard form: constructs in place from the forwarded arguments (moves where it can);
     // a null p does nothing here too.
-    template <class U, class... Args> void construct(U* p, Args&&... args) {
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) noexcept(std::is_nothrow_constructible<U, Args...>::value) {
         if (p != nullptr)
             ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
 
-    template <class U> void destroy(U* p) { p->~U(); }
+    template <class U> void destroy(U* p) noexcept(std::is_nothrow_destructible<U>::value) { p->~U(); }
 
     size_type max_size() const noexcept { return std::numeric_limits<std::size_t>::max() / sizeof(T); }
 };

@@ -38,6 +38,15 @@ ZIR_CORE_EXPORT void* newAlignedMemory(ZIR::MemoryType type, std::size_t size, i
 // Releases a block of newAlignedMemory; give the same kind (array or not). Null does nothing.
 ZIR_CORE_EXPORT void deleteAlignedMemory(ZIR::MemoryType type, void* block);
 
+// address modulo alignment, without a division when the alignment is a power of two (every
+// alignment in practice), so that aligning to a run-time value costs a mask. An alignment of 0
+// gives the address itself.
+inline std::uintptr_t addressRemainder(std::uintptr_t address, std::uintptr_t alignment) {
+    if ((alignment & (alignment - 1)) == 0)
+        return address & (alignment - 1);
+    return address % alignment;
+}
+
 } // namespace ZIR_private
 
 namespace ZIR {
@@ -52,7 +61,8 @@ ZIR_CORE_EXPORT std::size_t incrementToBoundaryPtr(std::size_t value, int bounda
 
 // True when the address, taken as an unsigned integer, is a whole multiple of alignment.
 template <class Pointer, class Alignment> inline bool isAligned(Pointer p, Alignment alignment) {
-    return reinterpret_cast<std::uintptr_t>(p) % static_cast<std::uintptr_t>(alignment) == 0;
+    return ZIR_private::addressRemainder(reinterpret_cast<std::uintptr_t>(p),
+                                         static_cast<std::uintptr_t>(alignment)) == 0;
 }
 
 } // namespace ZIR
