@@ -1,4 +1,4 @@
-// The parsers of a log's environment variables, N_LOG, N_LEVEL and N_PREFIX, on the values
+// The parsers of a log's environment variables, N_LOG, N_LEVEL, N_PREFIX and N_FLUSH, on the values
 // themselves (null standing for an unset variable).
 
 #include "core/logging/LogEnvironment.h"
@@ -54,6 +54,14 @@ TEST(LogEnvironment, LevelIsAtoiClampedAndUnsetIsTheLowest) {
     EXPECT_EQ(logLevel("  -7 apples"), -7);
     EXPECT_EQ(logLevel("99999999999"), INT_MAX);
     EXPECT_EQ(logLevel("-99999999999"), INT_MIN);
+}
+
+TEST(LogEnvironment, FlushIsOnForAnyValueButEmptyAndZero) {
+    EXPECT_FALSE(logFlush(nullptr));
+    EXPECT_FALSE(logFlush(""));
+    EXPECT_FALSE(logFlush("0"));
+    for (const char* on : {"1", "yes", "00", " 0", "0 ", "false", "-1"})
+        EXPECT_TRUE(logFlush(on)) << "\"" << on << "\"";
 }
 
 TEST(LogEnvironment, PrefixItemsAreExactFirstWords) {

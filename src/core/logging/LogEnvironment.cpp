@@ -36,6 +36,10 @@ int logLevel(const char* value) {
     return value != nullptr ? parseIntClamped(value) : INT_MIN;
 }
 
+bool logFlush(const char* value) {
+    return value != nullptr && value[0] != '\0' && !(value[0] == '0' && value[1] == '\0');
+}
+
 unsigned int logPrefixItems(const char* value) {
     unsigned int items = 0;
     if (value == nullptr)

@@ -21,6 +21,7 @@ LogStreamLocker::LogStreamLocker(LogStream* stream)
 LogStreamLocker::~LogStreamLocker() {
     try {
         pLogStream_->ostr().flush();
+        pLogStream_->lineDone();
     } catch (...) {
         // A stream whose exception mask the writer set: the lock is released all the same.
     }

@@ -1,14 +1,19 @@
 #include <zir/core/logging/LoggingInserter.h>
 
 #include "core/PerThreadCache.h"
+#include "core/logging/IndentTable.h"
 #include "core/logging/LinePrefix.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace ZIR {
 namespace Logging {
 
-LoggingInserter::LoggingInserter() : bAtLineStart_(true), indents_(), prefixItems_(0) {}
+LoggingInserter::LoggingInserter() : bAtLineStart_(true), indents_(), prefixItems_(0) {
+    static_assert(std::is_same<IndentMap, Internal::IndentMap>::value,
+                  "the inserter's table is the one IndentTable.h works on");
+}
 
 LoggingInserter::LoggingInserter(const LoggingInserter& other)
     : bAtLineStart_(other.bAtLineStart_), indents_(other.indents_),
@@ -51,12 +56,11 @@ std::streamsize LoggingInserter::write(std::streambuf& dest, const char* s, std:
 }
 
 int LoggingInserter::getIndent() const {
-    const IndentMap::const_iterator it = indents_.find(ThreadID());
-    return it != indents_.end() ? it->second : 0;
+    return Internal::indentOf(indents_, ThreadID());
 }
 
 void LoggingInserter::setIndent(int indent) {
-    indents_[ThreadID()] = indent;
+    Internal::setIndentOf(indents_, ThreadID(), indent);
 }
 
 void LoggingInserter::setPrefixItems(unsigned int items) {

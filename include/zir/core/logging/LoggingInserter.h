@@ -52,6 +52,9 @@ public:
     void setPrefixItems(unsigned int items);
 
 private:
+    // A stream makes a thread's entry before it takes its lock (LogStream::prepareThread).
+    friend class LogStream;
+
     using IndentMap =
         std::map<ThreadID, int, std::less<ThreadID>, ZIRAllocator<std::pair<const ThreadID, int>>>;
 
