@@ -10,10 +10,12 @@
 #include "core/logging/IndentTable.h"
 #include "core/logging/LogFile.h"
 #include "core/logging/LogStreamState.h"
+#include "core/logging/NumberFacet.h"
 
 #include <atomic>
 #include <cstdint>
 #include <iostream>
+#include <locale>
 
 namespace ZIR {
 namespace Logging {
@@ -41,6 +43,9 @@ LogStream::LogStream(const String& name, bool truncate)
             pTarget_ = &pFile_->stream();
         }
         pFilteringStream_ = ZIR_NEW FilteringOStream<LoggingInserter>(*pTarget_);
+        // Numbers through the library's own facet, unless the program chose another locale.
+        if (std::locale() == std::locale::classic())
+            pFilteringStream_->imbue(Internal::logStreamLocale());
     } catch (...) {
         ZIR_DELETE(pDebuggerStream_);
         ZIR_DELETE(pFile_);

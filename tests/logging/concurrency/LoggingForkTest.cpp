@@ -64,9 +64,6 @@ Seen countLines(const std::string& text) {
 } // namespace
 
 TEST(LoggingFork, ChildrenForkedMidWriteLogAndNoTextIsWrittenTwice) {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "ThreadSanitizer does not support fork() in a process whose threads are running";
-#endif
     ZIRLogTest::TempFile file("fork"), childFile("fork-child");
     ::setenv("FORKMIDWRITE_LOG", file.c_str(), 1);
     ::setenv("FORKCHILDONLY_LOG", childFile.c_str(), 1);

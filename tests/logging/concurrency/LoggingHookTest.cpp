@@ -190,7 +190,7 @@ void lockingDeallocate(void* block, ZIR::MemoryType, const char*, int) {
 TEST(LoggingHooks, AHookThatTakesTheHostsLockAndLogs) {
     ZIRLogTest::TempFile file("host-lock");
     constexpr int kThreads = 4;
-    constexpr int kRounds = 300;
+    constexpr int kRounds = 1000;
     const ZIRLogTest::ChildOutcome outcome = ZIRLogTest::inChild(ZIRLogTest::kChildTimeBound, [&] {
         ::setenv("HOOKHOSTLOCKED_LOG", file.c_str(), 1);
         ::setenv("HOOKHOSTTRACED_LOG", file.c_str(), 1);
