@@ -4,6 +4,7 @@
 
 #include "core/platform/Platform.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ZIR {
@@ -93,6 +94,32 @@ LogFile::int_type LogFile::overflow(int_type c) {
     *pptr() = traits_type::to_char_type(c);
     pbump(1);
     return c;
+}
+
+// What fits is copied at once (every line of a log arrives here in a few runs); the rest goes one
+// buffer at a time through overflow, which empties the buffer.
+std::streamsize LogFile::xsputn(const char_type* s, std::streamsize n) {
+    if (n <= epptr() - pptr()) {
+        std::memcpy(pptr(), s, static_cast<std::size_t>(n));
+        pbump(static_cast<int>(n));
+        return n;
+    }
+    std::streamsize done = 0;
+    while (done < n) {
+        const std::streamsize room = epptr() - pptr();
+        if (room > 0) {
+            const std::streamsize run = std::min(room, n - done);
+            std::memcpy(pptr(), s + done, static_cast<std::size_t>(run));
+            pbump(static_cast<int>(run));
+            done += run;
+        } else if (traits_type::eq_int_type(overflow(traits_type::to_int_type(s[done])),
+                                            traits_type::eof())) {
+            break;
+        } else {
+            ++done;
+        }
+    }
+    return done;
 }
 
 int LogFile::sync() {

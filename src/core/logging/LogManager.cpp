@@ -55,33 +55,37 @@ LogManager::~LogManager() {
 
 // ---- queries: a configured entry is read without a lock ----------------------------------------
 
-std::uint64_t LogManager::stateOf(unsigned index) const {
+inline std::uint64_t LogManager::stateOf(unsigned index) const {
     const Internal::LogTableSlot slot = Internal::logTableSlot(index);
     const LogStreamEntry* segment = segments_[slot.segment].load(std::memory_order_acquire);
     return segment != nullptr ? segment[slot.offset].state.load(std::memory_order_acquire) : 0;
 }
 
-std::uint64_t LogManager::configuredState(const LogIndex& log) {
-    ZIR_ASSERT(log.name != nullptr);
-    const std::uint64_t state = stateOf(log.index);
-    if ((state & kConfigured) != 0)
-        return state;
-    ensureLogStreamVectorUpToDate(log);
-    return stateOf(log.index);
-}
+// Each query reads the entry and, only while it is not configured (or when the name is null,
+// which firstQuery refuses), calls firstQuery: the fast path calls nothing and throws nothing.
 
 bool LogManager::isEnabled(int level, const LogIndex& log) {
-    const std::uint64_t state = configuredState(log);
+    std::uint64_t state = log.name != nullptr ? stateOf(log.index) : 0;
+    if ((state & kConfigured) == 0)
+        state = firstQuery(log);
     return (state & kEnabled) != 0 && level <= static_cast<std::int32_t>(static_cast<std::uint32_t>(state));
 }
 
 bool LogManager::isEnabled(const LogIndex& log) {
-    return (configuredState(log) & kEnabled) != 0;
+    if (log.name != nullptr) {
+        const std::uint64_t state = stateOf(log.index);
+        if ((state & kConfigured) != 0)
+            return (state & kEnabled) != 0;
+    }
+    return (firstQuery(log) & kEnabled) != 0;
 }
 
 LogStream& LogManager::getLogStream(const LogIndex& log) {
+    std::uint64_t state = log.name != nullptr ? stateOf(log.index) : 0;
+    if ((state & kConfigured) == 0)
+        state = firstQuery(log);
     LogStream* stream = nullptr;
-    if ((configuredState(log) & kEnabled) != 0) {
+    if ((state & kEnabled) != 0) {
         const Internal::LogTableSlot slot = Internal::logTableSlot(log.index);
         stream = segments_[slot.segment].load(std::memory_order_acquire)[slot.offset].stream;
     }
@@ -113,6 +117,12 @@ LogManager::LogStreamEntry& LogManager::entryOf(unsigned index) {
             ZIRAllocator<LogStreamEntry>().deallocate(spare, length);
     }
     return segment[slot.offset];
+}
+
+std::uint64_t LogManager::firstQuery(const LogIndex& log) {
+    ZIR_ASSERT(log.name != nullptr);
+    ensureLogStreamVectorUpToDate(log);
+    return stateOf(log.index);
 }
 
 void LogManager::ensureLogStreamVectorUpToDate(const LogIndex& log) {

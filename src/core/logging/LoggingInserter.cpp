@@ -3,6 +3,7 @@
 #include "core/PerThreadCache.h"
 #include "core/logging/IndentTable.h"
 #include "core/logging/LinePrefix.h"
+#include "core/logging/LineStart.h"
 
 #include <cstring>
 #include <type_traits>
@@ -34,25 +35,21 @@ int LoggingInserter::operator()(std::streambuf& dest, int c) {
 }
 
 std::streamsize LoggingInserter::write(std::streambuf& dest, const char* s, std::streamsize n) {
-    std::streamsize done = 0;
-    while (done < n) {
+    std::size_t done = 0;
+    const std::size_t total = static_cast<std::size_t>(n);
+    while (done < total) {
         if (bAtLineStart_)
             writePrefix(dest);
         const char* run = s + done;
-        const void* newline = std::memchr(run, '\n', static_cast<std::size_t>(n - done));
-        const std::streamsize length =
-            newline != nullptr ? static_cast<const char*>(newline) - run + 1 : n - done;
-        const std::streamsize taken = dest.sputn(run, length);
-        if (taken < length) {
-            // One character at a time would have stopped at the refused one, with the line state
-            // that character gives.
-            bAtLineStart_ = taken >= 0 && run[taken] == '\n';
-            return done + (taken > 0 ? taken : 0);
-        }
-        bAtLineStart_ = newline != nullptr;
-        done += length;
+        const std::size_t length = Internal::lineRun(run, total - done);
+        const std::streamsize accepted = dest.sputn(run, static_cast<std::streamsize>(length));
+        const std::size_t taken = accepted > 0 ? static_cast<std::size_t>(accepted) : 0;
+        bAtLineStart_ = Internal::atLineStartAfter(run, length, taken);
+        done += taken;
+        if (taken < length)
+            break;
     }
-    return done;
+    return static_cast<std::streamsize>(done);
 }
 
 int LoggingInserter::getIndent() const {

@@ -81,6 +81,9 @@ void releaseExecutableMemory(void* base);
 
 // ---- processor ---------------------------------------------------------------------------------
 
+// A hint to the processor that the caller is waiting in a loop (x86: pause); nothing elsewhere.
+void cpuRelax();
+
 // True when the processor reports SSE2 (CPUID function 1, EDX bit 26); false when it cannot be
 // asked, and on every processor other than x86-64.
 bool processorHasSSE2();

@@ -6,9 +6,14 @@
 #endif
 
 #include <cpuid.h>
+#include <immintrin.h>
 
 namespace ZIR {
 namespace Platform {
+
+void cpuRelax() {
+    _mm_pause();
+}
 
 bool processorHasSSE2() {
     // __get_cpuid_count first asks for the highest function; a processor without function 1

@@ -106,12 +106,14 @@ private:
 
     LogManager();
 
-    // The entry's state, or 0 when its segment does not exist yet.
-    std::uint64_t stateOf(unsigned index) const;
+    // The entry's state, or 0 when its segment does not exist yet. (Inline, defined with the
+    // queries: the queries' fast path calls no function.)
+    inline std::uint64_t stateOf(unsigned index) const;
     // The log's entry, its segment made if needed; may throw what the allocator throws.
     LogStreamEntry& entryOf(unsigned index);
-    // The entry's state after configuring the log if it is not yet (see ensureLogStreamVectorUpToDate).
-    std::uint64_t configuredState(const LogIndex& log);
+    // The entry's state after configuring the log (see ensureLogStreamVectorUpToDate): the queries'
+    // path for an entry that is not configured yet.
+    std::uint64_t firstQuery(const LogIndex& log);
     // Configures the log if it is not yet: builds its configuration outside the mutex and publishes
     // it under the mutex. A query from inside the thread's own first query of the number returns
     // with the entry unconfigured.
