@@ -20,6 +20,8 @@ struct DateText {
 };
 
 thread_local DateText tlsDateText = {0, false, 0, {}};
+// The last text with milliseconds: the second's text and ".mmm".
+thread_local char tlsDateTextMs[kDateTextCapacity] = {};
 
 // The streams with this thread's indentation entry; 0 is no stream. The last one found is first.
 struct IndentEntries {
@@ -88,6 +90,17 @@ std::string_view dateTextAt(std::time_t now) {
 
 std::string_view currentDateText() {
     return dateTextAt(Platform::calendarTime());
+}
+
+std::string_view dateTextMsAt(const Platform::CalendarTimeMs& now) {
+    const std::string_view second = dateTextAt(now.seconds);
+    char(&text)[kDateTextCapacity] = tlsDateTextMs;
+    std::memcpy(text, second.data(), second.size());
+    return std::string_view(text, appendMilliseconds(text, second.size(), now.milliseconds));
+}
+
+std::string_view currentDateTextMs() {
+    return dateTextMsAt(Platform::calendarTimeMs());
 }
 
 bool knowsIndentEntry(std::uint64_t streamSerial) {

@@ -19,6 +19,7 @@ namespace {
 
 constexpr unsigned int kDate = Logging::LoggingInserter::kDateTime;
 constexpr unsigned int kThread = Logging::LoggingInserter::kThreadId;
+constexpr unsigned int kDateMs = Logging::LoggingInserter::kDateTimeMs;
 
 std::vector<std::string> plain(const StringVector& items) {
     return convertString(items);
@@ -84,6 +85,11 @@ TEST(LogEnvironment, PrefixItemsAreExactFirstWords) {
         {"x;datetime;y", kDate},
         {"datetimes;thread id;date", 0},
         {"threadid;threadid", kThread},
+        {"datetimems", kDateMs},
+        {"datetime;datetimems;threadid", kDate | kDateMs | kThread},
+        {" datetimems ;", kDateMs},
+        {"datetimeMS;datetimems2;date timems", 0},
+        {"datetimems datetime", kDateMs}, // the first word
     };
     for (const Case& c : cases)
         EXPECT_EQ(logPrefixItems(c.value), c.expected) << (c.value != nullptr ? c.value : "(unset)");

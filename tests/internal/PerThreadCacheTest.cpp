@@ -97,6 +97,19 @@ TEST(PerThreadCache, DateTextIsKeptForItsSecond) {
     EXPECT_EQ(dateTextAt(kMarch3), "2021/03/03 14:05:03"); // another second: converted again
 }
 
+TEST(PerThreadCache, DateTextWithMillisecondsIsTheSecondsTextAndTheMilliseconds) {
+    setZone("UTC0");
+    EXPECT_EQ(dateTextMsAt({kMarch3, 5}), "2021/03/03 09:05:03.005");
+    EXPECT_EQ(dateTextMsAt({kMarch3, 999}), "2021/03/03 09:05:03.999");
+    EXPECT_EQ(dateTextMsAt({kMarch3 + 1, 0}), "2021/03/03 09:05:04.000");
+    EXPECT_EQ(dateTextAt(kMarch3 + 1), "2021/03/03 09:05:04"); // the second's own text is untouched
+    const std::string now(currentDateTextMs());
+    ASSERT_EQ(now.size(), 23u);
+    EXPECT_TRUE(looksLikeADate(now.substr(0, 19))) << now;
+    EXPECT_EQ(now[19], '.');
+    EXPECT_EQ(now.find_first_not_of("0123456789", 20), std::string::npos) << now;
+}
+
 TEST(PerThreadCache, EachThreadHasItsOwnDateText) {
     setZone("UTC0");
     const std::string_view mine = dateTextAt(kMarch3 + 60); // a second no other test converts

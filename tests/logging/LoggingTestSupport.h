@@ -81,10 +81,12 @@ inline std::string myThreadId() {
 }
 
 // In a line pattern, kDate stands for the date and time item: a year of one digit or more, then
-// "/MM/DD hh:mm:ss" with two digits each, in range; kDigits for one digit or more. Every other
-// character of the pattern stands for itself.
+// "/MM/DD hh:mm:ss" with two digits each, in range; kDateMs for the same with "." and three digits
+// of milliseconds; kDigits for one digit or more. Every other character of the pattern stands for
+// itself.
 constexpr const char* kDate = "\x01";
 constexpr const char* kDigits = "\x02";
+constexpr const char* kDateMs = "\x03";
 
 namespace detail {
 inline bool digits(const std::string& s, std::size_t& at, std::size_t count, int low, int high) {
@@ -115,13 +117,15 @@ inline bool matches(const std::string& text, const std::string& pattern) {
     std::size_t at = 0;
     for (char p : pattern) {
         bool ok;
-        if (p == kDate[0]) {
+        if (p == kDate[0] || p == kDateMs[0]) {
             ok = detail::someDigits(text, at) && detail::literal(text, at, '/') &&
                  detail::digits(text, at, 2, 1, 12) && detail::literal(text, at, '/') &&
                  detail::digits(text, at, 2, 1, 31) && detail::literal(text, at, ' ') &&
                  detail::digits(text, at, 2, 0, 23) && detail::literal(text, at, ':') &&
                  detail::digits(text, at, 2, 0, 59) && detail::literal(text, at, ':') &&
                  detail::digits(text, at, 2, 0, 60);
+            if (ok && p == kDateMs[0])
+                ok = detail::literal(text, at, '.') && detail::digits(text, at, 3, 0, 999);
         } else if (p == kDigits[0]) {
             ok = detail::someDigits(text, at);
         } else {

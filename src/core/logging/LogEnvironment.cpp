@@ -19,6 +19,7 @@ struct PrefixItemName {
 
 const PrefixItemName kPrefixItemNames[] = {
     {"datetime", Logging::LoggingInserter::kDateTime},
+    {"datetimems", Logging::LoggingInserter::kDateTimeMs},
     {"threadid", Logging::LoggingInserter::kThreadId},
 };
 

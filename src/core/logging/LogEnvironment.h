@@ -34,8 +34,9 @@ int logLevel(const char* value);
 bool logFlush(const char* value);
 
 // N_PREFIX: the prefix item bits of a ";"-separated list. Each item is reduced to its first word
-// and compared exactly: "datetime" adds LoggingInserter::kDateTime, "threadid" adds
-// LoggingInserter::kThreadId; other items add nothing. Unset gives no items.
+// and compared exactly: "datetime" adds LoggingInserter::kDateTime, "datetimems"
+// LoggingInserter::kDateTimeMs and "threadid" LoggingInserter::kThreadId; other items add
+// nothing. Unset gives no items.
 unsigned int logPrefixItems(const char* value);
 
 // The items of a ";"-separated list, each reduced to its first word (stripWhiteSpace): an empty

@@ -64,9 +64,8 @@ void LoggingInserter::setPrefixItems(unsigned int items) {
     prefixItems_.fetch_or(items, std::memory_order_relaxed);
 }
 
-String LoggingInserter::getTimeAsString() {
-    const std::string_view date = Internal::currentDateText();
-    return String(date.data(), date.size());
+std::string_view LoggingInserter::getTimeAsString(bool withMilliseconds) {
+    return withMilliseconds ? Internal::currentDateTextMs() : Internal::currentDateText();
 }
 
 void LoggingInserter::writePrefix(std::streambuf& dest) const {
@@ -74,8 +73,8 @@ void LoggingInserter::writePrefix(std::streambuf& dest) const {
     Internal::LinePrefixWriter prefix(dest);
     if ((items & kThreadId) != 0)
         prefix.item(Internal::currentThread().text());
-    if ((items & kDateTime) != 0)
-        prefix.item(Internal::currentDateText());
+    if ((items & (kDateTime | kDateTimeMs)) != 0)
+        prefix.item(getTimeAsString((items & kDateTimeMs) != 0));
     prefix.finish(getIndent());
 }
 
