@@ -32,7 +32,7 @@ LogFile::~LogFile() {
     Platform::closeFile(fd_);
 }
 
-void LogFile::truncate() {
+void LogFile::truncate() const {
     if (fd_ >= 0)
         static_cast<void>(Platform::truncateFile(fd_)); // a pipe or a device has nothing to empty
 }

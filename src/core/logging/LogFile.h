@@ -41,7 +41,7 @@ public:
     std::ostream& stream() { return stream_; }
 
     // Empties the file; for a file opened without truncation, before anything is written to it.
-    void truncate();
+    void truncate() const;
     // Writes out the pending complete lines (up to the last "\n"), or everything. False when the
     // system refused part of it; what it did not take stays pending.
     bool writeOutLines();

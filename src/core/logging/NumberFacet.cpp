@@ -55,43 +55,60 @@ Iterator pad(Iterator out, std::ios_base& io, char fill, const char* text, std::
     return write(out, text + head, length - head);
 }
 
+// The digits of magnitude in the base, written backwards so that they end at end; returns the
+// first. Hexadecimal digits are capitals with uppercase.
+template <class Unsigned>
+char* digitsBefore(char* end, Unsigned magnitude, std::ios_base::fmtflags base, bool uppercase) {
+    static const char lower[] = "0123456789abcdef";
+    static const char upper[] = "0123456789ABCDEF";
+    char* first = end;
+    if (base == std::ios_base::oct) {
+        do {
+            *--first = lower[magnitude & 7u];
+            magnitude >>= 3;
+        } while (magnitude != 0);
+    } else if (base == std::ios_base::hex) {
+        const char* const digits = uppercase ? upper : lower;
+        do {
+            *--first = digits[magnitude & 15u];
+            magnitude >>= 4;
+        } while (magnitude != 0);
+    } else {
+        do {
+            *--first = static_cast<char>('0' + magnitude % 10u);
+            magnitude /= 10u;
+        } while (magnitude != 0);
+    }
+    return first;
+}
+
 // The standard facet's integer: in the stream's base; in decimal a "-" for a negative value and a
 // "+" with showpos for a signed one that is not; in octal and hexadecimal the value's bits as
 // unsigned, with showbase a "0" or "0x" ("0X" with uppercase) before any value but 0.
 template <class Value>
 Iterator putInteger(Iterator out, std::ios_base& io, char fill, Value value, std::ios_base::fmtflags flags) {
     using Unsigned = std::make_unsigned_t<Value>;
-    const std::ios_base::fmtflags base = flags & std::ios_base::basefield;
-    const bool decimal = base != std::ios_base::oct && base != std::ios_base::hex;
-    const bool negative = decimal && value < 0;
+    const bool uppercase = (flags & std::ios_base::uppercase) != 0;
+    std::ios_base::fmtflags base = flags & std::ios_base::basefield;
+    if (base != std::ios_base::oct && base != std::ios_base::hex)
+        base = std::ios_base::dec;
+    const bool negative = base == std::ios_base::dec && value < 0;
     const Unsigned magnitude =
         negative ? static_cast<Unsigned>(0u - static_cast<Unsigned>(value)) : static_cast<Unsigned>(value);
     char text[2 + 3 * sizeof(Value) + 2];
-    char* const digits = text + 2;
-    const std::to_chars_result result = std::to_chars(digits, text + sizeof text, magnitude,
-                                                      decimal                      ? 10
-                                                      : base == std::ios_base::oct ? 8
-                                                                                   : 16);
-    char* first = digits;
-    if (base == std::ios_base::hex && (flags & std::ios_base::uppercase) != 0) {
-        for (char* p = digits; p != result.ptr; ++p)
-            if (*p >= 'a' && *p <= 'f')
-                *p = static_cast<char>(*p - 'a' + 'A');
-    }
-    if (decimal) {
-        if (negative)
-            *--first = '-';
-        else if (std::is_signed<Value>::value && (flags & std::ios_base::showpos) != 0)
+    char* const end = text + sizeof text;
+    char* first = digitsBefore(end, magnitude, base, uppercase);
+    if (negative) {
+        *--first = '-';
+    } else if (base == std::ios_base::dec) {
+        if (std::is_signed<Value>::value && (flags & std::ios_base::showpos) != 0)
             *--first = '+';
     } else if ((flags & std::ios_base::showbase) != 0 && magnitude != 0) {
-        if (base == std::ios_base::oct) {
-            *--first = '0';
-        } else {
-            *--first = (flags & std::ios_base::uppercase) != 0 ? 'X' : 'x';
-            *--first = '0';
-        }
+        if (base == std::ios_base::hex)
+            *--first = uppercase ? 'X' : 'x';
+        *--first = '0';
     }
-    return pad(out, io, fill, first, static_cast<std::size_t>(result.ptr - first));
+    return pad(out, io, fill, first, static_cast<std::size_t>(end - first));
 }
 
 } // namespace
