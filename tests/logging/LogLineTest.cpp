@@ -86,6 +86,9 @@ TEST_F(LogLineMacro, IsOneStatementInUnbracedIfElse) {
             ++elseTaken;
     }
     EXPECT_EQ(elseTaken, 1);
+    // An if without an else (no warning about a dangling else, which the build makes an error).
+    if (elseTaken == 1)
+        ZIR_LOG(kLine, 0) << "if alone";
     // An else after two unbraced ifs belongs to the inner one, as for any statement (the compiler
     // warns about the form itself, whatever the statement).
     int inner = 0;
@@ -103,7 +106,7 @@ TEST_F(LogLineMacro, IsOneStatementInUnbracedIfElse) {
     // In a loop body and after a label, without braces.
     for (int i = 0; i < 2; ++i)
         ZIR_LOG(kLine, 0) << "loop " << i;
-    EXPECT_EQ(finish(), " then\n both\n loop 0\n loop 1\n");
+    EXPECT_EQ(finish(), " then\n if alone\n both\n loop 0\n loop 1\n");
 }
 
 // Names the macro could collide with, in scope where it is used; and a ZIR_LOG inside the

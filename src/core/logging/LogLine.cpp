@@ -15,6 +15,10 @@ LogLine::LogLine(const LogManager::LogIndex& log, int level) : locker_(), pOstr_
 }
 
 LogLine::~LogLine() {
+    finish();
+}
+
+void LogLine::finish() {
     if (pOstr_ == nullptr)
         return;
     try {
@@ -22,6 +26,8 @@ LogLine::~LogLine() {
     } catch (...) {
         // A stream whose exception mask the writer set: the line is lost, the lock released.
     }
+    pOstr_ = nullptr;
+    locker_.reset();
 }
 
 } // namespace Logging

@@ -31,9 +31,9 @@
 namespace ZIR {
 namespace Logging {
 
-// The line of a ZIR_LOG: holds the stream's lock from construction to destruction when the log is
-// enabled for the level (then it converts to true); the destructor ends the line with "\n" and
-// releases the lock.
+// The line of a ZIR_LOG: holds the stream's lock from construction when the log is enabled for the
+// level (then it converts to true) until finish(), which ends the line with "\n", releases the
+// lock and makes it convert to false; the destructor finishes a line that is not finished.
 class ZIR_CORE_EXPORT LogLine {
 public:
     LogLine(const LogManager::LogIndex& log, int level);
@@ -45,6 +45,8 @@ public:
     explicit operator bool() const { return pOstr_ != nullptr; }
     // The stream's ostr(); only for a line that converts to true.
     std::ostream& stream() { return *pOstr_; }
+    // Ends the line and releases the lock; never throws (a line that cannot be ended is lost).
+    void finish();
 
 private:
     std::optional<LogStreamLocker> locker_;
@@ -56,10 +58,12 @@ private:
 
 #define ZIR_LOG_CONCAT_(a, b) a##b
 #define ZIR_LOG_NAME_(n) ZIR_LOG_CONCAT_(zirLogLine, n)
+// A for statement of one round: it has no else of its own, so an if of the caller's around it,
+// braced or not, with an else or without, reads as it would with any other statement, and no
+// compiler warns about a dangling else.
 #define ZIR_LOG_WITH_(line, log, level)                                                                      \
-    if (::ZIR::Logging::LogLine line{(log), (level)}; !line) {                                               \
-    } else                                                                                                   \
-        line.stream()
+    for (::ZIR::Logging::LogLine line{(log), (level)}; line; line.finish())                                  \
+    line.stream()
 #define ZIR_LOG(log, level) ZIR_LOG_WITH_(ZIR_LOG_NAME_(__COUNTER__), log, level)
 
 #endif
