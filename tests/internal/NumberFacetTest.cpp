@@ -133,7 +133,7 @@ template <class T> T integerValue(Random& random) {
     case 2: {
         const unsigned shift = random.below(sizeof(T) * 8);
         const std::uint64_t power = std::uint64_t{1} << shift;
-        return static_cast<T>(static_cast<T>(power) + static_cast<T>(random.below(3)) - 1);
+        return static_cast<T>(power + random.below(3) - 1); // modulo 2^64, then to T
     }
     default: {
         // Random bits of a random width, so that every length of number turns up.
