@@ -105,25 +105,23 @@ TEST(LogFlush, ASharedTargetFlushesWhenAnyOfItsLogsAsks) {
 }
 
 // On standard output the flush writes out its buffer too (here a file, which the C library
-// buffers fully).
+// buffers fully). (Without N_FLUSH what a crash leaves there depends on the runtime: a sanitizer's
+// may write out the C library's buffers on abort.)
 TEST(LogFlush, StandardOutputIsWrittenOutWithEachLine) {
-    for (const bool flush : {true, false}) {
-        TempFile file("stdout");
-        const ZIRLogTest::ChildOutcome outcome = ZIRLogTest::inChild(ZIRLogTest::kChildTimeBound, [&] {
-            const int out = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(out, STDOUT_FILENO);
-            ::close(out);
-            ::setenv("FLUSHOUT_LOG", "cout", 1);
-            if (flush)
-                ::setenv("FLUSHOUT_FLUSH", "1", 1);
-            Library::initialize();
-            ZIRLogTest::writeLine({0, "FLUSHOUT"}, "to standard output");
-            std::abort();
-            return 0;
-        });
-        expectAborted(outcome);
-        EXPECT_EQ(ZIRLogTest::readFile(file.path()), flush ? " to standard output\n" : "") << flush;
-    }
+    TempFile file("stdout");
+    const ZIRLogTest::ChildOutcome outcome = ZIRLogTest::inChild(ZIRLogTest::kChildTimeBound, [&] {
+        const int out = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, STDOUT_FILENO);
+        ::close(out);
+        ::setenv("FLUSHOUT_LOG", "cout", 1);
+        ::setenv("FLUSHOUT_FLUSH", "1", 1);
+        Library::initialize();
+        ZIRLogTest::writeLine({0, "FLUSHOUT"}, "to standard output");
+        std::abort();
+        return 0;
+    });
+    expectAborted(outcome);
+    EXPECT_EQ(ZIRLogTest::readFile(file.path()), " to standard output\n");
 }
 
 TEST(LogPrefix, DateTimeWithMilliseconds) {

@@ -75,7 +75,14 @@ TEST(LoggingFork, ChildrenForkedMidWriteLogAndNoTextIsWrittenTwice) {
     std::vector<std::thread> writers;
     for (int t = 0; t < kWriters; ++t) {
         writers.emplace_back([t, &stop, &written] {
-            for (int i = 0; i < kMostLines && !stop.load(); ++i) {
+            for (int i = 0; !stop.load(); ++i) {
+                // A writer that has written its lines waits for the end: a child must not see a
+                // thread of its parent's that has ended without being joined (a thread leak to
+                // ThreadSanitizer).
+                if (i >= kMostLines) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    continue;
+                }
                 // Traced lines too: the indentation table is shared with the children.
                 if (i % 7 == 0) {
                     FunctionLogger trace("Fork", "writer", kForkLog);
