@@ -64,7 +64,9 @@ int mountSmallTmpfs(const std::string& dir, int kilobytes) {
             return kSkipped;
         }
     }
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    // Source and type are not read for a change of propagation (named all the same for checkers
+    // that read every text argument).
+    if (::mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0) {
         std::fprintf(stderr, "mounts cannot be made private: %s\n", std::strerror(errno));
         return kSkipped;
     }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <iomanip>
+#include <memory>
 #include <string>
 
 using ZIR::Logging::LogStream;
@@ -35,6 +36,13 @@ void writeNumbers(LogStream& stream) {
 } // namespace
 
 TEST_F(LogLocale, IsMadeOncePerProcessFromTheGlobalOperatorNew) {
+    {
+        const long before = ZIRTest::GlobalAllocations::outstanding();
+        const std::unique_ptr<int> probe(new int(1));
+        if (ZIRTest::GlobalAllocations::outstanding() == before)
+            GTEST_SKIP()
+                << "the global operator new is not this program's here (a memory checker replaces it)";
+    }
     ZIRLogTest::TempFile file("locale");
     const long before = ZIRTest::GlobalAllocations::outstanding();
     {

@@ -28,8 +28,9 @@ namespace {
 
 constexpr int kWriters = 3;
 constexpr int kForks = 40;
-// Lines each writer writes at most: the forks need 50 per fork and writer.
-constexpr int kMostLines = 20000;
+// Lines the writers may write for each fork, together: they are writing when it forks, and a
+// child that hangs does not leave them writing a file without end.
+constexpr long kLinesPerFork = 300;
 
 const LogManager::LogIndex kForkLog{0, "FORKMIDWRITE"};
 // A second log on its own target, first queried only in the children.
@@ -71,16 +72,18 @@ TEST(LoggingFork, ChildrenForkedMidWriteLogAndNoTextIsWrittenTwice) {
     ASSERT_TRUE(LogManager::instance().isEnabled(kForkLog));
 
     std::atomic<bool> stop{false};
+    std::atomic<long> budget{0};
     std::atomic<int> written[kWriters] = {};
     std::vector<std::thread> writers;
     for (int t = 0; t < kWriters; ++t) {
-        writers.emplace_back([t, &stop, &written] {
-            for (int i = 0; !stop.load(); ++i) {
-                // A writer that has written its lines waits for the end: a child must not see a
-                // thread of its parent's that has ended without being joined (a thread leak to
-                // ThreadSanitizer).
-                if (i >= kMostLines) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        writers.emplace_back([t, &stop, &budget, &written] {
+            for (int i = 0; !stop.load();) {
+                // Without budget a writer waits (it never ends before the test does: a child must
+                // not see a thread of its parent's that ended without being joined, a thread leak
+                // to ThreadSanitizer).
+                if (budget.fetch_sub(1) <= 0) {
+                    budget.fetch_add(1);
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
                     continue;
                 }
                 // Traced lines too: the indentation table is shared with the children.
@@ -89,7 +92,7 @@ TEST(LoggingFork, ChildrenForkedMidWriteLogAndNoTextIsWrittenTwice) {
                 }
                 ZIRLogTest::writeLine(kForkLog,
                                       "writer " + std::to_string(t) + " line " + std::to_string(i) + ".");
-                written[t] = i + 1;
+                written[t] = ++i;
             }
         });
     }
@@ -97,8 +100,9 @@ TEST(LoggingFork, ChildrenForkedMidWriteLogAndNoTextIsWrittenTwice) {
     std::vector<std::string> failures;
     // A child that hangs costs the whole time bound: three are enough to tell.
     for (int k = 0; k < kForks && failures.size() < 3; ++k) {
-        // Let the writers fill the buffer between forks.
-        while (written[k % kWriters].load() < (k + 1) * 50)
+        // Fork while the writers are at work, half-way through their budget.
+        budget += kLinesPerFork;
+        while (budget.load() > kLinesPerFork / 2)
             std::this_thread::yield();
         const auto started = std::chrono::steady_clock::now();
         const pid_t child = ::fork();
@@ -108,6 +112,11 @@ TEST(LoggingFork, ChildrenForkedMidWriteLogAndNoTextIsWrittenTwice) {
                             ZIRLogTest::writeLine(kChildLog, "child " + std::to_string(k) + " alone.");
             { FunctionLogger trace("Fork", "child", kForkLog); }
             Library::terminate(); // writes out the child's lines and closes its files
+            // The child ends through exec (which needs nothing of the library): a process that
+            // exits instead would hold its parent's threads' blocks, which a memory checker
+            // counts as lost at exit.
+            if (ok)
+                ::execl("/bin/true", "true", static_cast<char*>(nullptr));
             ::_exit(ok ? 0 : 3);
         }
         ASSERT_GT(child, 0);
