@@ -75,10 +75,15 @@ void LogManagerFork::prepare() {
     // Nothing buffered is copied into the child: each process writes only what it logs itself.
     for (Internal::LogStreamState* s = head; s != nullptr; s = s->next) {
         LogStream& stream = *s->owner;
-        if (stream.pFile_ != nullptr)
+        if (stream.pFile_ != nullptr) {
             stream.pFile_->writeOutAll();
-        else if (stream.pDebuggerStream_ == nullptr)
-            stream.pTarget_->flush(); // standard output's buffer
+        } else if (stream.pDebuggerStream_ == nullptr) {
+            try {
+                stream.pTarget_->flush(); // standard output's buffer
+            } catch (...) {
+                // std::cout with an exception mask of the program's: nothing may leave fork()
+            }
+        }
     }
 }
 
