@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <iomanip>
-#include <memory>
+#include <new>
 #include <string>
 
 using ZIR::Logging::LogStream;
@@ -37,9 +37,12 @@ void writeNumbers(LogStream& stream) {
 
 TEST_F(LogLocale, IsMadeOncePerProcessFromTheGlobalOperatorNew) {
     {
+        // A call of the function itself (a new-expression may be elided by the compiler).
         const long before = ZIRTest::GlobalAllocations::outstanding();
-        const std::unique_ptr<int> probe(new int(1));
-        if (ZIRTest::GlobalAllocations::outstanding() == before)
+        void* const probe = ::operator new(sizeof(long));
+        const bool counted = ZIRTest::GlobalAllocations::outstanding() != before;
+        ::operator delete(probe);
+        if (!counted)
             GTEST_SKIP()
                 << "the global operator new is not this program's here (a memory checker replaces it)";
     }
