@@ -1,10 +1,17 @@
-// Logging 1M lines of about 80 characters with the "threadid;datetime" prefix to a file, from one
-// thread and from four, against spdlog's synchronous file logger with the same text and prefix;
-// and the cost of the registry query on a log that is off and on one that is on.
+// Logging against spdlog's synchronous file logger, with the "threadid;datetime" prefix (spdlog:
+// the same pattern) to a file:
+// - lines with numbers, "frame 123456 tile (7, 33) status ok value 0.123456 and some padding text"
+//   (three integers and a double, fixed, precision 6), written the documented way (isEnabled,
+//   getLogStream, a locker, the line), from 1, 4 and 8 threads; the same with ZIR_LOG; the same
+//   with every line written out (N_FLUSH; spdlog: flush_on(info));
+// - a line of constant text (80 characters), from 1 and 4 threads;
+// - the registry query of a configured log that is off, and of one that is on, beside a held
+//   spdlog logger's should_log.
 
 #include "support/BenchRows.h"
 
 #include <zir/core/CoreLibrary.h>
+#include <zir/core/logging/LogLine.h>
 #include <zir/core/logging/LogManager.h>
 #include <zir/core/logging/LogStream.h>
 #include <zir/core/logging/LogStreamLocker.h>
@@ -14,10 +21,12 @@
 #include <spdlog/spdlog.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iomanip>
 #include <map>
 #include <ostream>
 #include <string>
@@ -32,6 +41,7 @@ using ZIR::Logging::LogManager;
 using ZIRBench::Side;
 
 constexpr long kLines = 1000000;
+constexpr long kFlushLines = 200000;
 constexpr long kCheckLines = 20000;
 // 80 characters.
 constexpr std::string_view kText =
@@ -39,6 +49,20 @@ constexpr std::string_view kText =
 
 const LogManager::LogIndex kWriteLog = {0, "ZIRBENCH"};
 const LogManager::LogIndex kOffLog = {1, "ZIRBENCHOFF"};
+
+// What a thread writes on a line: its numbers, the same for both sides.
+enum class Form { Text, Numbers, Macro };
+
+struct LineNumbers {
+    long frame;
+    int x, y;
+    double value;
+};
+
+LineNumbers numbersOf(int thread, long i) {
+    return {thread * 10000000L + i, static_cast<int>(i % 64), static_cast<int>((i * 7) % 37),
+            static_cast<double>((i * 7919) % 1000003) / 1000003.0};
+}
 
 std::string directory() {
     static const std::string d = [] {
@@ -60,31 +84,50 @@ std::string peerPath() {
     return directory() + "/spdlog.log";
 }
 
-// ---- ours: isEnabled, getLogStream, a locker, the line -----------------------------------------
+// ---- ours --------------------------------------------------------------------------------------
 
-void oursLines(long count) {
+void oursLines(Form form, int thread, long count) {
     LogManager& manager = LogManager::instance();
     for (long i = 0; i < count; ++i) {
+        if (form == Form::Macro) {
+            const LineNumbers n = numbersOf(thread, i);
+            ZIR_LOG(kWriteLog, 0) << "frame " << n.frame << " tile (" << n.x << ", " << n.y
+                                  << ") status ok value " << std::fixed << std::setprecision(6) << n.value
+                                  << " and some padding text";
+            continue;
+        }
         if (manager.isEnabled(kWriteLog)) {
             ZIR::Logging::LogStream& stream = manager.getLogStream(kWriteLog);
             ZIR::Logging::LogStreamLocker locker(&stream);
-            stream.ostr() << kText << '\n';
+            if (form == Form::Text) {
+                stream.ostr() << kText << '\n';
+            } else {
+                const LineNumbers n = numbersOf(thread, i);
+                stream.ostr() << "frame " << n.frame << " tile (" << n.x << ", " << n.y
+                              << ") status ok value " << std::fixed << std::setprecision(6) << n.value
+                              << " and some padding text\n";
+            }
         }
     }
 }
 
 // One manager life: configure the log (opens and truncates the file) outside the timing, then
 // write, then terminate, which writes out the file's buffer and closes it.
-double oursRun(long lines, int threads) {
+double oursRun(Form form, long lines, int threads, bool flush) {
     ::setenv("ZIRBENCH_LOG", oursPath().c_str(), 1);
     ::setenv("ZIRBENCH_PREFIX", "threadid;datetime", 1);
+    ::setenv("ZIRBENCH_LEVEL", "0", 1);
+    if (flush)
+        ::setenv("ZIRBENCH_FLUSH", "1", 1);
+    else
+        ::unsetenv("ZIRBENCH_FLUSH");
     ZIR::Core::Library::initialize();
     if (!LogManager::instance().isEnabled(kWriteLog))
         std::abort();
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
-        workers.emplace_back([lines, threads] { oursLines(lines / threads); });
+        workers.emplace_back([form, t, lines, threads] { oursLines(form, t, lines / threads); });
     for (std::thread& w : workers)
         w.join();
     ZIR::Core::Library::terminate();
@@ -92,17 +135,26 @@ double oursRun(long lines, int threads) {
 }
 
 #ifdef ZIR_BENCH_HAVE_SPDLOG
-// The same line: thread id, date and time, one space of indentation, the text.
-double peerRun(long lines, int threads) {
+// The same lines: thread id, date and time, one space of indentation, the text.
+double peerRun(Form form, long lines, int threads, bool flush) {
     auto logger = spdlog::basic_logger_mt("zirbench", peerPath(), true);
     logger->set_pattern("%t %Y/%m/%d %H:%M:%S  %v");
     logger->set_level(spdlog::level::info);
+    if (flush)
+        logger->flush_on(spdlog::level::info);
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
-        workers.emplace_back([&logger, lines, threads] {
-            for (long i = 0; i < lines / threads; ++i)
-                logger->info(kText);
+        workers.emplace_back([&logger, form, t, lines, threads] {
+            for (long i = 0; i < lines / threads; ++i) {
+                if (form == Form::Text) {
+                    logger->info(kText);
+                } else {
+                    const LineNumbers n = numbersOf(t, i);
+                    logger->info("frame {} tile ({}, {}) status ok value {:.6f} and some padding text",
+                                 n.frame, n.x, n.y, n.value);
+                }
+            }
         });
     for (std::thread& w : workers)
         w.join();
@@ -117,8 +169,9 @@ double peerRun(long lines, int threads) {
 
 struct FileShape {
     long lines = 0;
-    long wellFormed = 0; // thread id, "YYYY/MM/DD hh:mm:ss", two spaces, the text
+    long wellFormed = 0; // thread id, "YYYY/MM/DD hh:mm:ss", two spaces, a text
     std::map<std::string, long> perThread;
+    std::vector<std::string> texts; // sorted
 };
 
 bool digitsAt(const std::string& s, std::size_t at, std::size_t n) {
@@ -142,34 +195,39 @@ FileShape shapeOf(const std::string& path) {
                           line[d + 7] == '/' && digitsAt(line, d + 8, 2) && line[d + 10] == ' ' &&
                           digitsAt(line, d + 11, 2) && line[d + 13] == ':' && digitsAt(line, d + 14, 2) &&
                           line[d + 16] == ':' && digitsAt(line, d + 17, 2);
-        if (date && line.compare(d + 19, std::string::npos, "  " + std::string(kText)) == 0) {
+        if (date && line.compare(d + 19, 2, "  ") == 0 && line.size() > d + 21 && line[d + 21] != ' ') {
             ++shape.wellFormed;
             ++shape.perThread[line.substr(0, space)];
+            shape.texts.push_back(line.substr(d + 21));
         }
     }
+    std::sort(shape.texts.begin(), shape.texts.end());
     return shape;
 }
 
-void checkWrites(const char* row, int threads) {
-    oursRun(kCheckLines, threads);
+bool evenlySpread(const FileShape& shape, int threads, long lines) {
+    bool ok = shape.lines == lines && shape.wellFormed == lines &&
+              static_cast<int>(shape.perThread.size()) == threads;
+    for (const auto& t : shape.perThread)
+        ok = ok && t.second == lines / threads;
+    return ok;
+}
+
+void checkWrites(const char* row, Form form, int threads, bool flush) {
+    oursRun(form, kCheckLines, threads, flush);
     const FileShape ours = shapeOf(oursPath());
-    bool ok = ours.lines == kCheckLines && ours.wellFormed == kCheckLines &&
-              static_cast<int>(ours.perThread.size()) == threads;
-    for (const auto& t : ours.perThread)
-        ok = ok && t.second == kCheckLines / threads;
-    std::string detail = ZIRBench::format(
-        "ours: %ld of %ld lines of thread, date and time, two blanks, text; threads seen: %zu",
-        ours.wellFormed, kCheckLines, ours.perThread.size());
+    bool ok = evenlySpread(ours, threads, kCheckLines);
+    std::string detail =
+        ZIRBench::format("ours: %ld of %ld lines of thread, date and time, two blanks, text; "
+                         "threads seen: %zu",
+                         ours.wellFormed, kCheckLines, ours.perThread.size());
 #ifdef ZIR_BENCH_HAVE_SPDLOG
-    peerRun(kCheckLines, threads);
+    peerRun(form == Form::Macro ? Form::Numbers : form, kCheckLines, threads, flush);
     const FileShape peer = shapeOf(peerPath());
-    bool peerOk = peer.lines == kCheckLines && peer.wellFormed == kCheckLines &&
-                  static_cast<int>(peer.perThread.size()) == threads;
-    for (const auto& t : peer.perThread)
-        peerOk = peerOk && t.second == kCheckLines / threads;
-    detail += ZIRBench::format(", spdlog: the same for %ld of %ld lines, threads seen: %zu", peer.wellFormed,
-                               kCheckLines, peer.perThread.size());
-    ok = ok && peerOk;
+    ok = ok && evenlySpread(peer, threads, kCheckLines) && peer.texts == ours.texts;
+    detail += ZIRBench::format(", spdlog: the same for %ld of %ld lines, threads seen: %zu; texts %s",
+                               peer.wellFormed, kCheckLines, peer.perThread.size(),
+                               peer.texts == ours.texts ? "identical" : "DIFFER");
 #endif
     ZIRBench::check(row, ok, detail);
 }
@@ -189,6 +247,13 @@ void timeQuery(benchmark::State& state, const LogManager::LogIndex& log) {
     ZIR::Core::Library::terminate();
 }
 
+// The floor: an exported call that does nothing but load a flag.
+void timeExportedCall(benchmark::State& state) {
+    for (auto _ : state)
+        for (long i = 0; i < kQueries; ++i)
+            benchmark::DoNotOptimize(ZIR::Core::Library::isInitialized());
+}
+
 void checkQueries() {
     ::setenv("ZIRBENCH_LOG", oursPath().c_str(), 1);
     ZIR::Core::Library::initialize();
@@ -197,17 +262,17 @@ void checkQueries() {
     ZIR::Core::Library::terminate();
     ZIRBench::check("query-off", !off, "isEnabled is false for the log without ZIRBENCHOFF_LOG");
     ZIRBench::check("query-on", on, "isEnabled is true for the configured log");
+    ZIRBench::check("call-floor", !ZIR::Core::Library::isInitialized(),
+                    "isInitialized is false after terminate");
 #ifdef ZIR_BENCH_HAVE_SPDLOG
-    {
-        auto logger = spdlog::basic_logger_mt("zirbench-query", peerPath(), true);
-        logger->set_level(spdlog::level::info);
-        const bool peerOn = spdlog::get("zirbench-query")->should_log(spdlog::level::info);
-        logger->set_level(spdlog::level::off);
-        const bool peerOff = spdlog::get("zirbench-query")->should_log(spdlog::level::info);
-        spdlog::drop("zirbench-query");
-        ZIRBench::check("query-off", !peerOff, "spdlog's should_log is false at level off");
-        ZIRBench::check("query-on", peerOn, "spdlog's should_log is true at level info");
-    }
+    auto logger = spdlog::basic_logger_mt("zirbench-query", peerPath(), true);
+    logger->set_level(spdlog::level::info);
+    const bool peerOn = logger->should_log(spdlog::level::info);
+    logger->set_level(spdlog::level::off);
+    const bool peerOff = logger->should_log(spdlog::level::info);
+    spdlog::drop("zirbench-query");
+    ZIRBench::check("query-off", !peerOff, "spdlog's should_log is false at level off");
+    ZIRBench::check("query-on", peerOn, "spdlog's should_log is true at level info");
 #endif
 }
 
@@ -215,57 +280,85 @@ void checkQueries() {
 void timePeerQuery(benchmark::State& state, bool on) {
     auto logger = spdlog::basic_logger_mt("zirbench-query", peerPath(), true);
     logger->set_level(on ? spdlog::level::info : spdlog::level::off);
+    spdlog::logger* held = logger.get();
     for (auto _ : state)
         for (long i = 0; i < kQueries; ++i)
-            benchmark::DoNotOptimize(spdlog::get("zirbench-query")->should_log(spdlog::level::info));
+            benchmark::DoNotOptimize(held->should_log(spdlog::level::info));
     spdlog::drop("zirbench-query");
 }
 #endif
 
-void addWriteRow(const char* row, int threads) {
+void addWriteRow(const char* row, Form form, long lines, int threads, bool flush) {
     ZIRBench::add(
-        row, Side::Ours, kLines,
-        [threads](benchmark::State& s) {
+        row, Side::Ours, lines,
+        [form, lines, threads, flush](benchmark::State& s) {
             for (auto _ : s)
-                s.SetIterationTime(oursRun(kLines, threads));
+                s.SetIterationTime(oursRun(form, lines, threads, flush));
         },
         0, ZIRBench::Timing::Manual)
         ->Iterations(1);
 #ifdef ZIR_BENCH_HAVE_SPDLOG
     ZIRBench::add(
-        row, Side::Peer, kLines,
-        [threads](benchmark::State& s) {
+        row, Side::Peer, lines,
+        [form, lines, threads, flush](benchmark::State& s) {
             for (auto _ : s)
-                s.SetIterationTime(peerRun(kLines, threads));
+                s.SetIterationTime(
+                    peerRun(form == Form::Macro ? Form::Numbers : form, lines, threads, flush));
         },
         0, ZIRBench::Timing::Manual)
         ->Iterations(1);
 #endif
 }
 
+struct WriteRow {
+    const char* id;
+    const char* operation;
+    Form form;
+    long lines;
+    int threads;
+    bool flush;
+    double goal;
+};
+
+const WriteRow kWriteRows[] = {
+    {"numbers-1",
+     "1M lines with 3 ints and a fixed double, threadid;datetime, file target, 1 thread (per line)",
+     Form::Numbers, kLines, 1, false, 1.2},
+    {"numbers-4", "the same, 4 threads (per line)", Form::Numbers, kLines, 4, false, 1.0},
+    {"numbers-8", "the same, 8 threads (per line)", Form::Numbers, kLines, 8, false, 1.0},
+    {"numbers-macro-1", "the same with ZIR_LOG, 1 thread (per line)", Form::Macro, kLines, 1, false, 1.2},
+    {"numbers-flush-1", "200k of the same lines with N_FLUSH (spdlog: flush_on(info)), 1 thread (per line)",
+     Form::Numbers, kFlushLines, 1, true, 0.0},
+    {"lines-1",
+     "1M lines of 80 characters of constant text, threadid;datetime, file target, 1 thread (per line)",
+     Form::Text, kLines, 1, false, 1.0},
+    {"lines-4", "the same, 4 threads (per line)", Form::Text, kLines, 4, false, 1.0},
+};
+
 void registerRows() {
     const char* peer = "";
     const char* queryPeer = "";
-    double goal = 0.0;
+    bool havePeer = false;
 #ifdef ZIR_BENCH_HAVE_SPDLOG
     peer = "spdlog basic_logger_mt, same pattern";
-    queryPeer = "spdlog::get(name)->should_log()";
-    goal = 1.0;
+    queryPeer = "held spdlog logger->should_log(info)";
+    havePeer = true;
 #else
     ZIRBench::dropped("Logging against spdlog", "spdlog was not found at configure time");
 #endif
-    ZIRBench::defineRow("lines-1",
-                        {"1M lines of 80 characters, threadid;datetime, file target, 1 thread (per line)",
-                         peer, goal, 0.0, false, "lines"});
-    ZIRBench::defineRow("lines-4",
-                        {"1M lines of 80 characters, threadid;datetime, file target, 4 threads (per line)",
-                         peer, goal, 0.0, false, "lines"});
-    ZIRBench::defineRow("query-off", {"LogManager::isEnabled(log), configured log that is off (per call)",
-                                      queryPeer, 0.0, 0.0, false});
+    for (const WriteRow& r : kWriteRows) {
+        ZIRBench::defineRow(r.id, {r.operation, peer, havePeer ? r.goal : 0.0, 0.0, false, "lines"});
+        addWriteRow(r.id, r.form, r.lines, r.threads, r.flush);
+    }
+    ZIRBench::defineRow("query-off",
+                        {"LogManager::isEnabled(log), configured log that is off (per call; goal <= 1.5 ns)",
+                         queryPeer, 0.0, 0.0, false});
     ZIRBench::defineRow("query-on", {"LogManager::isEnabled(log), configured log that is on (per call)",
                                      queryPeer, 0.0, 0.0, false});
-    addWriteRow("lines-1", 1);
-    addWriteRow("lines-4", 4);
+    ZIRBench::defineRow("call-floor",
+                        {"Core::Library::isInitialized(), an exported call that loads a flag (per call)", "",
+                         0.0, 0.0, false});
+    ZIRBench::add("call-floor", Side::Ours, kQueries, timeExportedCall);
     ZIRBench::add("query-off", Side::Ours, kQueries, [](benchmark::State& s) { timeQuery(s, kOffLog); });
     ZIRBench::add("query-on", Side::Ours, kQueries, [](benchmark::State& s) { timeQuery(s, kWriteLog); });
 #ifdef ZIR_BENCH_HAVE_SPDLOG
@@ -279,8 +372,8 @@ void registerRows() {
 int main(int argc, char** argv) {
     ::unsetenv("ZIRBENCHOFF_LOG");
     registerRows();
-    checkWrites("lines-1", 1);
-    checkWrites("lines-4", 4);
+    for (const WriteRow& r : kWriteRows)
+        checkWrites(r.id, r.form, r.threads, r.flush);
     checkQueries();
     const int status = ZIRBench::runMain(argc, argv);
     std::remove(oursPath().c_str());

@@ -61,6 +61,8 @@ unsigned expectedPrefixItems(const std::vector<std::string>& items) {
     for (const std::string& word : items) {
         if (word == "datetime")
             bits |= Logging::LoggingInserter::kDateTime;
+        else if (word == "datetimems")
+            bits |= Logging::LoggingInserter::kDateTimeMs;
         else if (word == "threadid")
             bits |= Logging::LoggingInserter::kThreadId;
     }

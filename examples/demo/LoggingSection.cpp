@@ -1,20 +1,20 @@
 #include "Sections.h"
 
 #include <zir/core/logging/FunctionLogger.h>
+#include <zir/core/logging/LogLine.h>
 #include <zir/core/logging/LogManager.h>
-#include <zir/core/logging/LogStream.h>
-#include <zir/core/logging/LogStreamLocker.h>
 #include <zir/core/memory/ZIRAllocator.h>
 
+#include <climits>
 #include <iomanip>
 #include <iostream>
 #include <thread>
 #include <vector>
 
 // A small image pipeline traced on the log "ZIRDEMO": every stage is a traced function, the blur
-// passes are traced only from level 1 on, and the stages write notes of their own, indented under
-// the stage that wrote them. Two images go through it on two threads, so with the thread item each
-// line tells whose it is. Configured by the environment, e.g.
+// passes are traced only from level 1 on, and the stages write notes of their own with ZIR_LOG,
+// indented under the stage that wrote them. Two images go through it on two threads, so with the thread item
+// each line tells whose it is. Configured by the environment, e.g.
 //     ZIRDEMO_LOG=cout ZIRDEMO_PREFIX="threadid;datetime" ZIRDEMO_LEVEL=1
 namespace {
 
@@ -23,6 +23,8 @@ using ZIR::Logging::LogManager;
 
 const LogManager::LogIndex kDemoLog{0, "ZIRDEMO"};
 constexpr int kDetailLevel = 1;
+// Notes are written whenever the log is on: the lowest level is enabled by every level.
+constexpr int kNoteLevel = INT_MIN;
 constexpr const char* kScope = "ImagePipeline";
 
 // Pixels on the library's allocator, as framework containers are: they reach the host's hooks too.
@@ -35,23 +37,13 @@ struct Image {
     float& at(int x, int y) { return pixels[static_cast<std::size_t>(y * width + x)]; }
 };
 
-// Writes one note to the log, built only when the log is on.
-template <class... Parts> void note(const Parts&... parts) {
-    LogManager& manager = LogManager::instance();
-    if (!manager.isEnabled(kDemoLog))
-        return;
-    ZIR::Logging::LogStream& stream = manager.getLogStream(kDemoLog);
-    ZIR::Logging::LogStreamLocker locker(&stream);
-    (stream.ostr() << ... << parts) << "\n";
-}
-
 Image loadImage(int width, int height, int seed) {
     FunctionLogger trace(kScope, "loadImage", kDemoLog);
     Image image{width, height, Pixels(static_cast<std::size_t>(width * height))};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             image.at(x, y) = static_cast<float>((x * 7 + y * 3 + seed) % 10) / 10.0f;
-    note("test pattern ", width, "x", height, ", seed ", seed);
+    ZIR_LOG(kDemoLog, kNoteLevel) << "test pattern " << width << "x" << height << ", seed " << seed;
     return image;
 }
 
@@ -65,7 +57,7 @@ void blurRows(Image& image) {
             previous = here;
         }
     }
-    note(image.height, " rows");
+    ZIR_LOG(kDemoLog, kNoteLevel) << image.height << " rows";
 }
 
 void blurColumns(Image& image) {
@@ -78,7 +70,7 @@ void blurColumns(Image& image) {
             previous = here;
         }
     }
-    note(image.width, " columns");
+    ZIR_LOG(kDemoLog, kNoteLevel) << image.width << " columns";
 }
 
 void blur(Image& image) {
@@ -93,7 +85,7 @@ float mean(const Image& image) {
     for (float p : image.pixels)
         sum += p;
     const float result = static_cast<float>(sum / static_cast<double>(image.pixels.size()));
-    note("mean ", result);
+    ZIR_LOG(kDemoLog, kNoteLevel) << "mean " << result;
     return result;
 }
 

@@ -20,16 +20,38 @@ struct DateText {
 };
 
 thread_local DateText tlsDateText = {0, false, 0, {}};
+// The last text with milliseconds: the second's text and ".mmm".
+thread_local char tlsDateTextMs[kDateTextCapacity] = {};
+
+// The streams with this thread's indentation entry; 0 is no stream. The last one found is first.
+struct IndentEntries {
+    static constexpr unsigned kCount = 8;
+    std::uint64_t serials[kCount];
+    unsigned next;
+};
+
+thread_local IndentEntries tlsIndentEntries = {{}, 0};
+
+struct FirstQueries {
+    unsigned count;
+    unsigned indices[FirstQueryScope::kDepth];
+};
+
+thread_local FirstQueries tlsFirstQueries = {0, {}};
 
 void forgetThreadAfterFork() {
     tlsCurrentThread.id = 0;
+    tlsIndentEntries = IndentEntries{{}, 0};
+}
+
+// Registered on first use: loading the library does no work of its own.
+void registerForkHandler() {
+    static const bool registered = Platform::registerForkHandlers(nullptr, nullptr, &forgetThreadAfterFork);
+    static_cast<void>(registered);
 }
 
 void fill(CurrentThread& entry) {
-    // Registered on first use: loading the library does no work of its own.
-    static const bool forkHandlerRegistered =
-        Platform::registerForkHandlers(nullptr, nullptr, &forgetThreadAfterFork);
-    static_cast<void>(forkHandlerRegistered);
+    registerForkHandler();
     const std::uint32_t id = Platform::queryCurrentThreadId();
     char reversed[sizeof entry.digits];
     unsigned char count = 0;
@@ -68,6 +90,48 @@ std::string_view dateTextAt(std::time_t now) {
 
 std::string_view currentDateText() {
     return dateTextAt(Platform::calendarTime());
+}
+
+std::string_view dateTextMsAt(const Platform::CalendarTimeMs& now) {
+    const std::string_view second = dateTextAt(now.seconds);
+    char(&text)[kDateTextCapacity] = tlsDateTextMs;
+    std::memcpy(text, second.data(), second.size());
+    return std::string_view(text, appendMilliseconds(text, second.size(), now.milliseconds));
+}
+
+std::string_view currentDateTextMs() {
+    return dateTextMsAt(Platform::calendarTimeMs());
+}
+
+bool knowsIndentEntry(std::uint64_t streamSerial) {
+    const IndentEntries& entries = tlsIndentEntries;
+    for (std::uint64_t serial : entries.serials)
+        if (serial == streamSerial)
+            return true;
+    return false;
+}
+
+void noteIndentEntry(std::uint64_t streamSerial) {
+    registerForkHandler();
+    IndentEntries& entries = tlsIndentEntries;
+    entries.serials[entries.next] = streamSerial;
+    entries.next = (entries.next + 1) % IndentEntries::kCount;
+}
+
+FirstQueryScope::FirstQueryScope(unsigned index) : entered_(false) {
+    FirstQueries& queries = tlsFirstQueries;
+    for (unsigned i = 0; i < queries.count; ++i)
+        if (queries.indices[i] == index)
+            return;
+    if (queries.count == kDepth)
+        return;
+    queries.indices[queries.count++] = index;
+    entered_ = true;
+}
+
+FirstQueryScope::~FirstQueryScope() {
+    if (entered_)
+        --tlsFirstQueries.count;
 }
 
 } // namespace Internal

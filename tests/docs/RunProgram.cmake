@@ -61,7 +61,7 @@ endfunction()
 # The variables the documented programs read are unset first, so the caller's own settings of
 # them cannot change a run.
 execute_process(COMMAND ${CMAKE_COMMAND} -E environment OUTPUT_VARIABLE environment)
-string(REGEX MATCHALL "(^|\n)[A-Za-z_][A-Za-z0-9_]*(_LOG|_LEVEL|_PREFIX)=" log_variables "${environment}")
+string(REGEX MATCHALL "(^|\n)[A-Za-z_][A-Za-z0-9_]*(_LOG|_LEVEL|_PREFIX|_FLUSH)=" log_variables "${environment}")
 foreach(v IN LISTS log_variables)
   string(REGEX REPLACE "[\n=]" "" v "${v}")
   unset(ENV{${v}})

@@ -1,4 +1,4 @@
-// The start of a log line: the date text and the prefix writer.
+// The start of a log line: the date text (with and without milliseconds) and the prefix writer.
 
 #include "core/logging/LinePrefix.h"
 
@@ -74,6 +74,28 @@ TEST(LinePrefix, DateTextIsYearMonthDayHourMinuteSecond) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(dateText(c.t), c.text);
+}
+
+TEST(LinePrefix, MillisecondsAreThreeDigitsAfterAPoint) {
+    struct Case {
+        int milliseconds;
+        const char* text;
+    };
+    const Case cases[] = {{0, ".000"},   {7, ".007"},  {42, ".042"},
+                          {999, ".999"}, {-1, ".000"}, {1000, ".999"}};
+    for (const Case& c : cases) {
+        char text[kDateTextCapacity];
+        const std::size_t length = formatDateTime(makeTm(2021, 3, 3, 9, 5, 3), text);
+        EXPECT_EQ(appendMilliseconds(text, length, c.milliseconds), length + 4);
+        EXPECT_EQ(std::string(text), std::string("2021/03/03 09:05:03") + c.text) << c.milliseconds;
+    }
+    // The widest date text still has room for them.
+    std::tm low{};
+    low.tm_year = low.tm_mon = low.tm_mday = low.tm_hour = low.tm_min = low.tm_sec = INT_MIN;
+    char text[kDateTextCapacity];
+    const std::size_t length = formatDateTime(low, text);
+    EXPECT_EQ(appendMilliseconds(text, length, 5), length + 4);
+    EXPECT_EQ(std::strlen(text), length + 4);
 }
 
 // Fields out of their ranges are written as they are, and even the widest text fits.

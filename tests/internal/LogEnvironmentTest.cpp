@@ -1,4 +1,4 @@
-// The parsers of a log's environment variables, N_LOG, N_LEVEL and N_PREFIX, on the values
+// The parsers of a log's environment variables, N_LOG, N_LEVEL, N_PREFIX and N_FLUSH, on the values
 // themselves (null standing for an unset variable).
 
 #include "core/logging/LogEnvironment.h"
@@ -19,6 +19,7 @@ namespace {
 
 constexpr unsigned int kDate = Logging::LoggingInserter::kDateTime;
 constexpr unsigned int kThread = Logging::LoggingInserter::kThreadId;
+constexpr unsigned int kDateMs = Logging::LoggingInserter::kDateTimeMs;
 
 std::vector<std::string> plain(const StringVector& items) {
     return convertString(items);
@@ -56,6 +57,14 @@ TEST(LogEnvironment, LevelIsAtoiClampedAndUnsetIsTheLowest) {
     EXPECT_EQ(logLevel("-99999999999"), INT_MIN);
 }
 
+TEST(LogEnvironment, FlushIsOnForAnyValueButEmptyAndZero) {
+    EXPECT_FALSE(logFlush(nullptr));
+    EXPECT_FALSE(logFlush(""));
+    EXPECT_FALSE(logFlush("0"));
+    for (const char* on : {"1", "yes", "00", " 0", "0 ", "false", "-1"})
+        EXPECT_TRUE(logFlush(on)) << "\"" << on << "\"";
+}
+
 TEST(LogEnvironment, PrefixItemsAreExactFirstWords) {
     struct Case {
         const char* value;
@@ -76,6 +85,11 @@ TEST(LogEnvironment, PrefixItemsAreExactFirstWords) {
         {"x;datetime;y", kDate},
         {"datetimes;thread id;date", 0},
         {"threadid;threadid", kThread},
+        {"datetimems", kDateMs},
+        {"datetime;datetimems;threadid", kDate | kDateMs | kThread},
+        {" datetimems ;", kDateMs},
+        {"datetimeMS;datetimems2;date timems", 0},
+        {"datetimems datetime", kDateMs}, // the first word
     };
     for (const Case& c : cases)
         EXPECT_EQ(logPrefixItems(c.value), c.expected) << (c.value != nullptr ? c.value : "(unset)");

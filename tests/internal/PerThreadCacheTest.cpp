@@ -1,4 +1,5 @@
-// The per-thread caches of the log line path: the thread's identity and text, the date text.
+// The per-thread caches of the log line path: the thread's identity and text, the date text, the
+// streams with the thread's indentation entry, and the first queries in progress.
 
 #include "core/PerThreadCache.h"
 
@@ -11,8 +12,10 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace ZIR;
 using namespace ZIR::Internal;
@@ -94,6 +97,19 @@ TEST(PerThreadCache, DateTextIsKeptForItsSecond) {
     EXPECT_EQ(dateTextAt(kMarch3), "2021/03/03 14:05:03"); // another second: converted again
 }
 
+TEST(PerThreadCache, DateTextWithMillisecondsIsTheSecondsTextAndTheMilliseconds) {
+    setZone("UTC0");
+    EXPECT_EQ(dateTextMsAt({kMarch3, 5}), "2021/03/03 09:05:03.005");
+    EXPECT_EQ(dateTextMsAt({kMarch3, 999}), "2021/03/03 09:05:03.999");
+    EXPECT_EQ(dateTextMsAt({kMarch3 + 1, 0}), "2021/03/03 09:05:04.000");
+    EXPECT_EQ(dateTextAt(kMarch3 + 1), "2021/03/03 09:05:04"); // the second's own text is untouched
+    const std::string now(currentDateTextMs());
+    ASSERT_EQ(now.size(), 23u);
+    EXPECT_TRUE(looksLikeADate(now.substr(0, 19))) << now;
+    EXPECT_EQ(now[19], '.');
+    EXPECT_EQ(now.find_first_not_of("0123456789", 20), std::string::npos) << now;
+}
+
 TEST(PerThreadCache, EachThreadHasItsOwnDateText) {
     setZone("UTC0");
     const std::string_view mine = dateTextAt(kMarch3 + 60); // a second no other test converts
@@ -115,4 +131,56 @@ TEST(PerThreadCache, CurrentDateTextIsTheCurrentSecond) {
         return;
     }
     FAIL() << "the second changed on every attempt";
+}
+
+TEST(PerThreadCache, StreamsWithTheThreadsIndentationEntry) {
+    constexpr std::uint64_t kBase = 1000000; // serials no stream of this process has
+    EXPECT_FALSE(knowsIndentEntry(kBase));
+    noteIndentEntry(kBase);
+    EXPECT_TRUE(knowsIndentEntry(kBase));
+    bool other = true;
+    std::thread([&] { other = knowsIndentEntry(kBase); }).join();
+    EXPECT_FALSE(other);
+    // It notes the last eight streams: a ninth makes it forget the oldest.
+    for (std::uint64_t s = 1; s <= 8; ++s)
+        noteIndentEntry(kBase + s);
+    EXPECT_FALSE(knowsIndentEntry(kBase));
+    for (std::uint64_t s = 1; s <= 8; ++s)
+        EXPECT_TRUE(knowsIndentEntry(kBase + s)) << s;
+    // The child after fork is another thread: it knows of no entry.
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        currentThread(); // the entry of the child's thread
+        ::_exit(knowsIndentEntry(kBase + 8) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(PerThreadCache, FirstQueriesInProgress) {
+    {
+        const FirstQueryScope outer(5);
+        EXPECT_TRUE(outer.entered());
+        {
+            const FirstQueryScope same(5); // inside the first query of 5: told apart
+            EXPECT_FALSE(same.entered());
+            const FirstQueryScope other(6);
+            EXPECT_TRUE(other.entered());
+        }
+        bool elsewhere = false;
+        std::thread([&] { elsewhere = FirstQueryScope(5).entered(); }).join();
+        EXPECT_TRUE(elsewhere); // another thread's first queries are its own
+    }
+    EXPECT_TRUE(FirstQueryScope(5).entered()); // over: 5 can be queried afresh
+    // At most kDepth at once.
+    std::vector<std::unique_ptr<FirstQueryScope>> nested;
+    for (unsigned i = 0; i < FirstQueryScope::kDepth; ++i) {
+        nested.push_back(std::make_unique<FirstQueryScope>(100 + i));
+        EXPECT_TRUE(nested.back()->entered()) << i;
+    }
+    EXPECT_FALSE(FirstQueryScope(200).entered());
+    nested.pop_back();
+    EXPECT_TRUE(FirstQueryScope(200).entered());
 }

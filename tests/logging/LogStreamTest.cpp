@@ -10,8 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
+#include <locale>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -107,4 +111,49 @@ TEST(LogStreamTarget, ThreadsWritingWholeLinesKeepTheirOwnIndentation) {
     }
     EXPECT_EQ(as, 200);
     EXPECT_EQ(bs, 200);
+}
+
+// Numbers on a log stream are the standard stream's, flags, width and fill included: the same
+// insertions into ostr() and into a std::ostringstream give the same lines.
+TEST(LogStreamNumbers, AsTheStandardStreamWritesThem) {
+    TempFile file("numbers");
+    std::ostringstream expected;
+    {
+        LogStream stream(ZIR::String(file.c_str()));
+        LogStreamLocker locker(&stream);
+        for (std::ostream* out : {&stream.ostr(), static_cast<std::ostream*>(&expected)}) {
+            *out << "frame " << 123456 << " tile (" << 7 << ", " << 33 << ") value " << std::fixed
+                 << std::setprecision(6) << 0.123456 << "\n";
+            *out << std::setw(8) << std::setfill('0') << std::internal << -42 << " " << std::hex
+                 << std::showbase << std::uppercase << 3054 << std::dec << std::nouppercase << " "
+                 << std::scientific << 1e-7 << " " << std::defaultfloat << std::setprecision(17) << 0.1
+                 << "\n";
+            *out << std::setfill(' ') << std::left << std::setw(7) << std::boolalpha << true << "|"
+                 << std::noboolalpha << false << " " << LLONG_MIN << " " << ULLONG_MAX << " " << 2.5f << " "
+                 << 1e300L << " " << std::hexfloat << 1.5 << "\n";
+        }
+    }
+    std::string lines;
+    for (const std::string& line : ZIRLogTest::splitLines(expected.str()))
+        lines += " " + line + "\n";
+    EXPECT_EQ(ZIRLogTest::readFile(file.path()), lines);
+}
+
+// A client that imbues ostr() with a locale of its own gets that locale's facets.
+TEST(LogStreamNumbers, AClientsLocaleIsUsed) {
+    struct Comma : std::numpunct<char> {
+        char do_decimal_point() const override { return ','; }
+        char do_thousands_sep() const override { return '.'; }
+        std::string do_grouping() const override { return "\3"; }
+    };
+    TempFile file("locale");
+    {
+        LogStream stream(ZIR::String(file.c_str()));
+        LogStreamLocker locker(&stream);
+        stream.ostr().imbue(std::locale(std::locale::classic(), new Comma));
+        stream.ostr() << 1234567 << " " << std::fixed << std::setprecision(2) << 1234.5 << "\n";
+        stream.ostr().imbue(std::locale::classic());
+        stream.ostr() << 1234567 << " " << 1234.5 << "\n";
+    }
+    EXPECT_EQ(ZIRLogTest::readFile(file.path()), " 1.234.567 1.234,50\n 1234567 1234.50\n");
 }

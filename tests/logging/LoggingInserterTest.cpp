@@ -83,6 +83,28 @@ TEST(LineFormat, ThreadThenDateThenIndentation) {
     EXPECT_EQ(unknown.dest.str(), " x = 1\n");
 }
 
+// The item with milliseconds stands where the date and time stand, once, also when both are set.
+TEST(LineFormat, DateAndTimeWithMilliseconds) {
+    const std::string thread = ZIRLogTest::myThreadId();
+    const std::string ms = ZIRLogTest::kDateMs;
+    struct Case {
+        unsigned int items;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {LoggingInserter::kDateTimeMs, ms + "  x\n"},
+        {LoggingInserter::kDateTimeMs | LoggingInserter::kDateTime, ms + "  x\n"},
+        {LoggingInserter::kDateTimeMs | LoggingInserter::kThreadId, thread + " " + ms + "  x\n"},
+    };
+    for (const Case& c : cases) {
+        Formatted f;
+        f.log.inserter().setPrefixItems(c.items);
+        f.log << "x\n";
+        EXPECT_TRUE(ZIRLogTest::matches(f.dest.str(), c.expected))
+            << "items " << c.items << ": \"" << f.dest.str() << "\"";
+    }
+}
+
 TEST(LineFormat, DateIsTodaysLocalTime) {
     Formatted f;
     f.log.inserter().setPrefixItems(LoggingInserter::kDateTime);

@@ -2,7 +2,8 @@
 #define ZIR_TESTS_LOGGING_LOGGINGTESTSUPPORT_H
 
 // Helpers of the logging tests: unique file targets, reading them back, writing a line the way a
-// client does, the patterns of the line prefix, and a fixture that terminates the library.
+// client does, the patterns of the line prefix, a fixture that terminates the library, and child
+// processes with a time bound (for faults that hang or crash a process).
 
 #include <zir/core/CoreLibrary.h>
 #include <zir/core/ThreadID.h>
@@ -12,12 +13,19 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ZIRLogTest {
@@ -73,10 +81,12 @@ inline std::string myThreadId() {
 }
 
 // In a line pattern, kDate stands for the date and time item: a year of one digit or more, then
-// "/MM/DD hh:mm:ss" with two digits each, in range; kDigits for one digit or more. Every other
-// character of the pattern stands for itself.
+// "/MM/DD hh:mm:ss" with two digits each, in range; kDateMs for the same with "." and three digits
+// of milliseconds; kDigits for one digit or more. Every other character of the pattern stands for
+// itself.
 constexpr const char* kDate = "\x01";
 constexpr const char* kDigits = "\x02";
+constexpr const char* kDateMs = "\x03";
 
 namespace detail {
 inline bool digits(const std::string& s, std::size_t& at, std::size_t count, int low, int high) {
@@ -107,13 +117,15 @@ inline bool matches(const std::string& text, const std::string& pattern) {
     std::size_t at = 0;
     for (char p : pattern) {
         bool ok;
-        if (p == kDate[0]) {
+        if (p == kDate[0] || p == kDateMs[0]) {
             ok = detail::someDigits(text, at) && detail::literal(text, at, '/') &&
                  detail::digits(text, at, 2, 1, 12) && detail::literal(text, at, '/') &&
                  detail::digits(text, at, 2, 1, 31) && detail::literal(text, at, ' ') &&
                  detail::digits(text, at, 2, 0, 23) && detail::literal(text, at, ':') &&
                  detail::digits(text, at, 2, 0, 59) && detail::literal(text, at, ':') &&
                  detail::digits(text, at, 2, 0, 60);
+            if (ok && p == kDateMs[0])
+                ok = detail::literal(text, at, '.') && detail::digits(text, at, 3, 0, 999);
         } else if (p == kDigits[0]) {
             ok = detail::someDigits(text, at);
         } else {
@@ -145,6 +157,116 @@ inline bool writeLine(const ZIR::Logging::LogManager::LogIndex& log, const std::
     ZIR::Logging::LogStreamLocker locker(&stream);
     stream.ostr() << line << "\n";
     return true;
+}
+
+// How long a child process may take before a test counts it as hung: far beyond what the work
+// needs (a deadlock never ends), longer under sanitizers and valgrind.
+#if defined(ZIR_TEST_SANITIZED)
+constexpr int kChildTimeBound = 120;
+#else
+constexpr int kChildTimeBound = 30;
+#endif
+
+// How a child process ended: its exit status (0 when body returned 0), or the signal that ended it,
+// or still running at the time bound (then it was killed). output is what it wrote to standard
+// error.
+struct ChildOutcome {
+    bool hung = false;
+    bool exited = false;
+    int status = -1;
+    int signal = 0;
+    std::string output;
+
+    bool ok() const { return !hung && exited && status == 0; }
+    std::string describe() const {
+        std::string what = hung     ? "still running at the time bound (killed)"
+                           : exited ? "exited with status " + std::to_string(status)
+                                    : "ended by signal " + std::to_string(signal) + " (" +
+                                          std::string(strsignal(signal)) + ")";
+        return what + (output.empty() ? std::string() : ", standard error:\n" + output);
+    }
+};
+
+// Runs body in a child process (fork) and waits at most `seconds` for it; a child that is still
+// running then is killed. body's result is the child's exit status; the child never returns into
+// the test. Call it while the test process runs no other thread.
+template <class Body> ChildOutcome inChild(int seconds, Body body) {
+    ChildOutcome outcome;
+    int errors[2];
+    if (::pipe(errors) != 0) {
+        outcome.output = "pipe failed";
+        return outcome;
+    }
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(errors[0]);
+        ::dup2(errors[1], STDERR_FILENO);
+        ::close(errors[1]);
+        int status = 1;
+        try {
+            status = body();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "exception: %s\n", e.what());
+        } catch (...) {
+            std::fprintf(stderr, "unknown exception\n");
+        }
+        std::fflush(nullptr);
+        ::_exit(status);
+    }
+    ::close(errors[1]);
+    if (child < 0) {
+        ::close(errors[0]);
+        outcome.output = "fork failed";
+        return outcome;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    bool ended = false;
+    bool open = true;
+    while (!ended) {
+        pollfd readable{errors[0], POLLIN, 0};
+        if (open && ::poll(&readable, 1, 10) > 0) {
+            char text[4096];
+            const ssize_t n = ::read(errors[0], text, sizeof text);
+            if (n > 0)
+                outcome.output.append(text, static_cast<std::size_t>(n));
+            else
+                open = false;
+        } else if (!open) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ended = ::waitpid(child, &status, WNOHANG) == child;
+        if (!ended && std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            outcome.hung = true;
+            ended = true;
+        }
+    }
+    char text[4096];
+    ssize_t n;
+    while (open && (n = ::read(errors[0], text, sizeof text)) > 0)
+        outcome.output.append(text, static_cast<std::size_t>(n));
+    ::close(errors[0]);
+    if (!outcome.hung) {
+        outcome.exited = WIFEXITED(status);
+        outcome.status = outcome.exited ? WEXITSTATUS(status) : -1;
+        outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    }
+    return outcome;
+}
+
+// In a child: reports a failed check on standard error (which inChild passes back) and counts it.
+inline int& childFailures() {
+    static int failures = 0;
+    return failures;
+}
+inline void childCheck(bool ok, const std::string& what) {
+    if (!ok) {
+        ++childFailures();
+        std::fprintf(stderr, "check failed: %s\n", what.c_str());
+    }
 }
 
 } // namespace ZIRLogTest

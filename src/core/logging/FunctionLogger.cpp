@@ -34,11 +34,12 @@ void FunctionLogger::enter() {
     if (!isActive())
         return;
     LogStream& stream = LogManager::instance().getLogStream(logIndex_);
+    // The thread's indentation entry is made before the lock is taken (making it allocates, and
+    // no allocation hook is called under the stream's lock) and before the enter line, so that
+    // raising it afterwards cannot fail: a written enter line is always followed by its exit line.
+    stream.prepareThread();
     LogStreamLocker locker(&stream);
-    // The thread's indentation entry is made before the enter line, so that raising it afterwards
-    // cannot fail: a written enter line is always followed by its exit line.
     const int indent = stream.getIndent();
-    stream.setIndent(indent);
     stream.ostr() << "Enter " << scope_ << "::" << function_ << "\n";
     stream.setIndent(shifted(indent, 2));
 }

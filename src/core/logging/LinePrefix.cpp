@@ -8,7 +8,7 @@ namespace Internal {
 
 std::size_t formatDateTime(const std::tm& t, char (&text)[kDateTextCapacity]) {
     // The widest text: an 11-character year and five 11-character fields with their separators.
-    static_assert(kDateTextCapacity > 11 + 5 * (11 + 1), "room for every std::tm");
+    static_assert(kDateTextCapacity > 11 + 5 * (11 + 1) + 4, "room for every std::tm and milliseconds");
     // In long long, so that no field overflows on its way (tm_mon + 1 of INT_MAX).
     const int n =
         std::snprintf(text, sizeof text, "%lld/%02lld/%02lld %02lld:%02lld:%02lld",
@@ -20,6 +20,18 @@ std::size_t formatDateTime(const std::tm& t, char (&text)[kDateTextCapacity]) {
         return 0;
     }
     return static_cast<std::size_t>(n);
+}
+
+std::size_t appendMilliseconds(char (&text)[kDateTextCapacity], std::size_t length, int milliseconds) {
+    const unsigned ms = milliseconds < 0     ? 0u
+                        : milliseconds > 999 ? 999u
+                                             : static_cast<unsigned>(milliseconds);
+    text[length] = '.';
+    text[length + 1] = static_cast<char>('0' + ms / 100);
+    text[length + 2] = static_cast<char>('0' + ms / 10 % 10);
+    text[length + 3] = static_cast<char>('0' + ms % 10);
+    text[length + 4] = '\0';
+    return length + 4;
 }
 
 void LinePrefixWriter::item(std::string_view text) {

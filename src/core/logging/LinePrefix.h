@@ -23,6 +23,11 @@ constexpr std::size_t kDateTextCapacity = 80;
 // are (a negative one with its sign); every std::tm fits.
 std::size_t formatDateTime(const std::tm& t, char (&text)[kDateTextCapacity]);
 
+// Appends ".mmm" to the date text of the first `length` characters of text: the milliseconds
+// (0 to 999) as three digits, NUL-terminated; returns the new length. Room for it is always left
+// (kDateTextCapacity holds the widest date text and four characters more).
+std::size_t appendMilliseconds(char (&text)[kDateTextCapacity], std::size_t length, int milliseconds);
+
 // Composes one prefix in a buffer of its own and hands it to dest in one write (a prefix longer
 // than the buffer in several). What dest does with the writes is not looked at: a destination
 // that refuses characters refuses the line's own characters too, and that is what the caller

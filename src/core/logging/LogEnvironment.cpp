@@ -19,6 +19,7 @@ struct PrefixItemName {
 
 const PrefixItemName kPrefixItemNames[] = {
     {"datetime", Logging::LoggingInserter::kDateTime},
+    {"datetimems", Logging::LoggingInserter::kDateTimeMs},
     {"threadid", Logging::LoggingInserter::kThreadId},
 };
 
@@ -34,6 +35,10 @@ String logTarget(const char* value) {
 
 int logLevel(const char* value) {
     return value != nullptr ? parseIntClamped(value) : INT_MIN;
+}
+
+bool logFlush(const char* value) {
+    return value != nullptr && value[0] != '\0' && !(value[0] == '0' && value[1] == '\0');
 }
 
 unsigned int logPrefixItems(const char* value) {

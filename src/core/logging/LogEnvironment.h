@@ -2,9 +2,9 @@
 #define ZIR_SRC_CORE_LOGGING_LOGENVIRONMENT_H
 
 // Internal: how the registry reads a log's configuration from the environment. A log named N has
-// three variables, N + "_LOG", N + "_PREFIX" and N + "_LEVEL"; each parser here takes the value
+// four variables, N + "_LOG", N + "_PREFIX", N + "_FLUSH" and N + "_LEVEL"; each parser here takes the value
 // as the environment holds it, null for an unset variable, so that it can be exercised without
-// an environment. LogManager's private members getFileName, getLevel, getPrefixItems,
+// an environment. LogManager's private members getFileName, getLevel, getPrefixItems, getFlush,
 // splitString and stripWhiteSpace forward to them.
 
 #include <zir/core/memory/ZIRString.h>
@@ -15,6 +15,7 @@ namespace Internal {
 // The suffixes that form a log's variables from its name.
 constexpr const char* kLogTargetSuffix = "_LOG";
 constexpr const char* kLogPrefixSuffix = "_PREFIX";
+constexpr const char* kLogFlushSuffix = "_FLUSH";
 constexpr const char* kLogLevelSuffix = "_LEVEL";
 
 // The value of the environment variable name + suffix, or null when it is unset. The text belongs
@@ -29,9 +30,13 @@ String logTarget(const char* value);
 // digits gives 0); unset gives INT_MIN.
 int logLevel(const char* value);
 
+// N_FLUSH: true when the variable is set to anything but the empty text or "0".
+bool logFlush(const char* value);
+
 // N_PREFIX: the prefix item bits of a ";"-separated list. Each item is reduced to its first word
-// and compared exactly: "datetime" adds LoggingInserter::kDateTime, "threadid" adds
-// LoggingInserter::kThreadId; other items add nothing. Unset gives no items.
+// and compared exactly: "datetime" adds LoggingInserter::kDateTime, "datetimems"
+// LoggingInserter::kDateTimeMs and "threadid" LoggingInserter::kThreadId; other items add
+// nothing. Unset gives no items.
 unsigned int logPrefixItems(const char* value);
 
 // The items of a ";"-separated list, each reduced to its first word (stripWhiteSpace): an empty

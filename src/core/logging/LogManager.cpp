@@ -6,10 +6,16 @@
 #include <zir/core/memory/ZIRMemory.h>
 #include <zir/core/utility/SharedPtr.h>
 
+#include "core/PerThreadCache.h"
 #include "core/logging/LogEnvironment.h"
+#include "core/logging/LogFile.h"
+#include "core/logging/LogManagerFork.h"
+#include "core/logging/LogStreamState.h"
+#include "core/logging/LogTable.h"
 
 #include <cstddef>
 #include <mutex>
+#include <new>
 
 namespace ZIR {
 namespace Logging {
@@ -34,60 +40,159 @@ LogManager& LogManager::instance() {
 }
 
 // Reads no environment variable and opens nothing: every log is configured on its first use.
-LogManager::LogManager() = default;
+LogManager::LogManager() : segments_(), fileStreams_(), mutex_(), published_(nullptr) {}
 
-// Members go in reverse order: the mutex, then the map's references, then the table's; each
-// stream is closed with its last reference.
-LogManager::~LogManager() = default;
-
-// The queries check the configured entry under their one lock; only a log's first query goes on to
-// configure it (taking the re-entrant mutex a second time).
-const LogManager::LogStreamEntry& LogManager::configuredEntry(const LogIndex& log) {
-    ZIR_ASSERT(log.name != nullptr);
-    if (log.index >= logStreams_.size() || !logStreams_[log.index].upToDate)
-        ensureLogStreamVectorUpToDate(log);
-    return logStreams_[log.index];
+// The map's references go first, closing every stream (the entries do not own theirs), then the
+// table's segments.
+LogManager::~LogManager() {
+    fileStreams_.clear();
+    for (unsigned s = 0; s < kSegments; ++s) {
+        LogStreamEntry* segment = segments_[s].load(std::memory_order_relaxed);
+        if (segment != nullptr)
+            ZIRAllocator<LogStreamEntry>().deallocate(segment, Internal::logTableSegmentLength(s));
+    }
 }
 
+// ---- queries: a configured entry is read without a lock ----------------------------------------
+
+inline std::uint64_t LogManager::stateOf(unsigned index) const {
+    const Internal::LogTableSlot slot = Internal::logTableSlot(index);
+    const LogStreamEntry* segment = segments_[slot.segment].load(std::memory_order_acquire);
+    return segment != nullptr ? segment[slot.offset].state.load(std::memory_order_acquire) : 0;
+}
+
+// Each query reads the entry and, only while it is not configured (or when the name is null,
+// which firstQuery refuses), calls firstQuery: the fast path calls nothing and throws nothing.
+
 bool LogManager::isEnabled(int level, const LogIndex& log) {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    const LogStreamEntry& entry = configuredEntry(log);
-    return entry.stream && level <= entry.level;
+    std::uint64_t state = log.name != nullptr ? stateOf(log.index) : 0;
+    if ((state & kConfigured) == 0)
+        state = firstQuery(log);
+    return (state & kEnabled) != 0 && level <= static_cast<std::int32_t>(static_cast<std::uint32_t>(state));
 }
 
 bool LogManager::isEnabled(const LogIndex& log) {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return static_cast<bool>(configuredEntry(log).stream);
+    if (log.name != nullptr) {
+        const std::uint64_t state = stateOf(log.index);
+        if ((state & kConfigured) != 0)
+            return (state & kEnabled) != 0;
+    }
+    return (firstQuery(log) & kEnabled) != 0;
 }
 
 LogStream& LogManager::getLogStream(const LogIndex& log) {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    LogStream* stream = configuredEntry(log).stream.get();
+    std::uint64_t state = log.name != nullptr ? stateOf(log.index) : 0;
+    if ((state & kConfigured) == 0)
+        state = firstQuery(log);
+    LogStream* stream = nullptr;
+    if ((state & kEnabled) != 0) {
+        const Internal::LogTableSlot slot = Internal::logTableSlot(log.index);
+        stream = segments_[slot.segment].load(std::memory_order_acquire)[slot.offset].stream;
+    }
     ZIR_ASSERT(stream != nullptr);
     return *stream;
 }
 
+// ---- a log's first query ---------------------------------------------------------------------
+
+LogManager::LogStreamEntry& LogManager::entryOf(unsigned index) {
+    const Internal::LogTableSlot slot = Internal::logTableSlot(index);
+    std::atomic<LogStreamEntry*>& published = segments_[slot.segment];
+    LogStreamEntry* segment = published.load(std::memory_order_acquire);
+    if (segment == nullptr) {
+        const std::size_t length = Internal::logTableSegmentLength(slot.segment);
+        LogStreamEntry* spare = ZIRAllocator<LogStreamEntry>().allocate(length);
+        for (std::size_t i = 0; i < length; ++i)
+            ::new (static_cast<void*>(spare + i)) LogStreamEntry(); // unconfigured: state 0
+        {
+            std::lock_guard<std::recursive_mutex> lock(mutex_);
+            segment = published.load(std::memory_order_relaxed);
+            if (segment == nullptr) {
+                published.store(spare, std::memory_order_release);
+                segment = spare;
+                spare = nullptr;
+            }
+        }
+        if (spare != nullptr)
+            ZIRAllocator<LogStreamEntry>().deallocate(spare, length);
+    }
+    return segment[slot.offset];
+}
+
+std::uint64_t LogManager::firstQuery(const LogIndex& log) {
+    ZIR_ASSERT(log.name != nullptr);
+    ensureLogStreamVectorUpToDate(log);
+    return stateOf(log.index);
+}
+
 void LogManager::ensureLogStreamVectorUpToDate(const LogIndex& log) {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    // Computed in size_t, so that the largest number does not wrap to an empty table.
-    const std::size_t needed = static_cast<std::size_t>(log.index) + 1;
-    if (logStreams_.size() < needed)
-        logStreams_.resize(needed);
-    LogStreamEntry& entry = logStreams_[log.index];
-    if (entry.upToDate)
+    if ((stateOf(log.index) & kConfigured) != 0)
         return;
+    // Marked before anything allocates: a hook that asks about this log meanwhile gets the answer
+    // of a disabled log instead of a first query of its own.
+    const Internal::FirstQueryScope scope(log.index);
+    if (!scope.entered())
+        return;
+    LogStreamEntry& entry = entryOf(log.index);
+    // Everything that allocates or can fail happens here, before the entry is published.
     const String name(log.name);
     const String target = getFileName(name);
-    // The entry is changed only once everything that can fail has succeeded.
     boost::shared_ptr<LogStream> stream;
+    unsigned int items = 0;
+    bool flush = false;
     if (!target.empty()) {
+        items = getPrefixItems(name);
+        flush = getFlush(name);
         stream = openFile(target);
-        stream->setPrefixItems(getPrefixItems(name));
     }
     const int level = getLevel(name);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    publish(entry, stream.get(), items, flush, level);
+}
+
+void LogManager::publish(LogStreamEntry& entry, LogStream* stream, unsigned int prefixItems, bool flush,
+                         int level) {
+    if ((entry.state.load(std::memory_order_relaxed) & kConfigured) != 0)
+        return; // another thread configured the log first
+    if (stream != nullptr) {
+        stream->setPrefixItems(prefixItems);
+        if (flush)
+            stream->pState_->flushEachLine.store(true, std::memory_order_relaxed);
+    }
     entry.stream = stream;
-    entry.upToDate = true;
-    entry.level = level;
+    entry.state.store(kConfigured | (stream != nullptr ? kEnabled : 0) | static_cast<std::uint32_t>(level),
+                      std::memory_order_release);
+}
+
+boost::shared_ptr<LogStream> LogManager::openFile(const String& target) {
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        const FileStreamMap::const_iterator it = fileStreams_.find(target);
+        if (it != fileStreams_.end())
+            return it->second;
+    }
+    // Opened without truncation: only the stream that is entered empties the file, before anyone
+    // can write to it.
+    boost::shared_ptr<LogStream> spare(ZIR_NEW LogStream(target, false), ZIRDeleter<LogStream>(),
+                                       ZIRAllocator<LogStream>());
+    FileStreamMap scratch;
+    scratch.emplace(target, spare);
+    FileStreamMap::node_type node = scratch.extract(scratch.begin());
+    Internal::registerForkHandlers();
+    boost::shared_ptr<LogStream> entered;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        FileStreamMap::iterator it = fileStreams_.find(target);
+        if (it == fileStreams_.end()) {
+            if (spare->pFile_ != nullptr)
+                spare->pFile_->truncate();
+            spare->pState_->next = published_.load(std::memory_order_relaxed);
+            published_.store(spare->pState_, std::memory_order_release);
+            it = fileStreams_.insert(std::move(node)).position;
+        }
+        entered = it->second;
+    }
+    return entered; // a spare that was not entered is released here, after the mutex
 }
 
 // The parsers are free functions of their own (LogEnvironment.h); these members read the
@@ -105,14 +210,8 @@ unsigned int LogManager::getPrefixItems(const String& name) {
     return Internal::logPrefixItems(Internal::logVariable(name, Internal::kLogPrefixSuffix));
 }
 
-boost::shared_ptr<LogStream> LogManager::openFile(const String& target) {
-    FileStreamMap::iterator it = fileStreams_.find(target);
-    if (it == fileStreams_.end()) {
-        boost::shared_ptr<LogStream> stream(ZIR_NEW LogStream(target), ZIRDeleter<LogStream>(),
-                                            ZIRAllocator<LogStream>());
-        it = fileStreams_.emplace(target, stream).first;
-    }
-    return it->second;
+bool LogManager::getFlush(const String& name) {
+    return Internal::logFlush(Internal::logVariable(name, Internal::kLogFlushSuffix));
 }
 
 // The member takes its text by value, as it always has; the copy is not needed any more.

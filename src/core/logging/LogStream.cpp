@@ -1,56 +1,64 @@
 #include <zir/core/logging/LogStream.h>
 
+#include <zir/core/ThreadID.h>
 #include <zir/core/logging/DebuggerOstream.h>
 #include <zir/core/logging/FilteringOutputStreambuf.h>
 #include <zir/core/logging/LoggingInserter.h>
-#include <zir/core/memory/ZIRAllocator.h>
 #include <zir/core/memory/ZIRMemory.h>
 
-#include <fstream>
+#include "core/PerThreadCache.h"
+#include "core/logging/IndentTable.h"
+#include "core/logging/LogFile.h"
+#include "core/logging/LogStreamState.h"
+#include "core/logging/NumberFacet.h"
+
+#include <atomic>
+#include <cstdint>
 #include <iostream>
+#include <locale>
 
 namespace ZIR {
 namespace Logging {
 
 namespace {
-// Large enough that a file target writes in few system calls; it comes from the library allocator,
-// like every other block of the stream.
-constexpr std::size_t kFileBufferSize = 64 * 1024;
+std::atomic<std::uint64_t> lastSerial{0};
 } // namespace
 
-LogStream::LogStream(const String& name)
-    : pDebuggerStream_(nullptr), pTarget_(nullptr), pFileStream_(nullptr), pFilteringStream_(nullptr),
-      mutex_(), name_(name), pFileBuffer_(nullptr) {
+LogStream::LogStream(const String& name) : LogStream(name, true) {}
+
+LogStream::LogStream(const String& name, bool truncate)
+    : pDebuggerStream_(nullptr), pTarget_(nullptr), pFile_(nullptr), pFilteringStream_(nullptr), mutex_(),
+      name_(name), pState_(nullptr) {
     try {
+        pState_ = ZIR_NEW Internal::LogStreamState();
+        pState_->serial = lastSerial.fetch_add(1, std::memory_order_relaxed) + 1;
+        pState_->owner = this;
         if (name_ == "cout") {
             pTarget_ = &std::cout;
         } else if (name_ == "debugger") {
             pDebuggerStream_ = ZIR_NEW DebuggerOstream();
             pTarget_ = pDebuggerStream_;
         } else {
-            pFileBuffer_ = ZIRAllocator<char>().allocate(kFileBufferSize);
-            pFileStream_ = ZIR_NEW std::ofstream();
-            pFileStream_->rdbuf()->pubsetbuf(pFileBuffer_, static_cast<std::streamsize>(kFileBufferSize));
-            pFileStream_->open(name_.c_str(), std::ios_base::out);
-            pTarget_ = pFileStream_;
+            pFile_ = ZIR_NEW Internal::LogFile(name_.c_str(), truncate);
+            pTarget_ = &pFile_->stream();
         }
         pFilteringStream_ = ZIR_NEW FilteringOStream<LoggingInserter>(*pTarget_);
+        // Numbers through the library's own facet, unless the program chose another locale.
+        if (std::locale() == std::locale::classic())
+            pFilteringStream_->imbue(Internal::logStreamLocale());
     } catch (...) {
         ZIR_DELETE(pDebuggerStream_);
-        ZIR_DELETE(pFileStream_);
-        if (pFileBuffer_ != nullptr)
-            ZIRAllocator<char>().deallocate(pFileBuffer_, kFileBufferSize);
+        ZIR_DELETE(pFile_);
+        ZIR_DELETE(pState_);
         throw;
     }
 }
 
 LogStream::~LogStream() {
     ZIR_DELETE(pDebuggerStream_);
-    ZIR_DELETE(pFileStream_);
+    ZIR_DELETE(pFile_); // writes out what is pending and closes the file
     ZIR_DELETE(pFilteringStream_);
-    // Only now that the file is closed is its buffer free.
-    if (pFileBuffer_ != nullptr)
-        ZIRAllocator<char>().deallocate(pFileBuffer_, kFileBufferSize);
+    ZIR_DELETE(pState_);
 }
 
 std::ostream& LogStream::ostr() {
@@ -67,6 +75,36 @@ void LogStream::setIndent(int indent) {
 
 void LogStream::setPrefixItems(unsigned int items) {
     pFilteringStream_->inserter().setPrefixItems(items);
+}
+
+void LogStream::prepareThread() {
+    if (Internal::knowsIndentEntry(pState_->serial))
+        return;
+    Internal::IndentMap& table = pFilteringStream_->inserter().indents_;
+    const ThreadID thread;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        if (Internal::hasEntry(table, thread)) {
+            Internal::noteIndentEntry(pState_->serial);
+            return;
+        }
+    }
+    // Only this thread makes its own entry, so nobody else adds it in between.
+    Internal::IndentMap::node_type node = Internal::makeEntry(thread);
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        Internal::adoptEntry(table, node);
+    }
+    Internal::noteIndentEntry(pState_->serial);
+}
+
+void LogStream::lineDone() {
+    if (!pState_->flushEachLine.load(std::memory_order_relaxed))
+        return;
+    if (pFile_ != nullptr)
+        pFile_->writeOutLines();
+    else if (pDebuggerStream_ == nullptr)
+        pTarget_->flush();
 }
 
 } // namespace Logging

@@ -1,14 +1,20 @@
 #include <zir/core/logging/LoggingInserter.h>
 
 #include "core/PerThreadCache.h"
+#include "core/logging/IndentTable.h"
 #include "core/logging/LinePrefix.h"
+#include "core/logging/LineStart.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace ZIR {
 namespace Logging {
 
-LoggingInserter::LoggingInserter() : bAtLineStart_(true), indents_(), prefixItems_(0) {}
+LoggingInserter::LoggingInserter() : bAtLineStart_(true), indents_(), prefixItems_(0) {
+    static_assert(std::is_same<IndentMap, Internal::IndentMap>::value,
+                  "the inserter's table is the one IndentTable.h works on");
+}
 
 LoggingInserter::LoggingInserter(const LoggingInserter& other)
     : bAtLineStart_(other.bAtLineStart_), indents_(other.indents_),
@@ -29,43 +35,37 @@ int LoggingInserter::operator()(std::streambuf& dest, int c) {
 }
 
 std::streamsize LoggingInserter::write(std::streambuf& dest, const char* s, std::streamsize n) {
-    std::streamsize done = 0;
-    while (done < n) {
+    std::size_t done = 0;
+    const std::size_t total = static_cast<std::size_t>(n);
+    while (done < total) {
         if (bAtLineStart_)
             writePrefix(dest);
         const char* run = s + done;
-        const void* newline = std::memchr(run, '\n', static_cast<std::size_t>(n - done));
-        const std::streamsize length =
-            newline != nullptr ? static_cast<const char*>(newline) - run + 1 : n - done;
-        const std::streamsize taken = dest.sputn(run, length);
-        if (taken < length) {
-            // One character at a time would have stopped at the refused one, with the line state
-            // that character gives.
-            bAtLineStart_ = taken >= 0 && run[taken] == '\n';
-            return done + (taken > 0 ? taken : 0);
-        }
-        bAtLineStart_ = newline != nullptr;
-        done += length;
+        const std::size_t length = Internal::lineRun(run, total - done);
+        const std::streamsize accepted = dest.sputn(run, static_cast<std::streamsize>(length));
+        const std::size_t taken = accepted > 0 ? static_cast<std::size_t>(accepted) : 0;
+        bAtLineStart_ = Internal::atLineStartAfter(run, length, taken);
+        done += taken;
+        if (taken < length)
+            break;
     }
-    return done;
+    return static_cast<std::streamsize>(done);
 }
 
 int LoggingInserter::getIndent() const {
-    const IndentMap::const_iterator it = indents_.find(ThreadID());
-    return it != indents_.end() ? it->second : 0;
+    return Internal::indentOf(indents_, ThreadID());
 }
 
 void LoggingInserter::setIndent(int indent) {
-    indents_[ThreadID()] = indent;
+    Internal::setIndentOf(indents_, ThreadID(), indent);
 }
 
 void LoggingInserter::setPrefixItems(unsigned int items) {
     prefixItems_.fetch_or(items, std::memory_order_relaxed);
 }
 
-String LoggingInserter::getTimeAsString() {
-    const std::string_view date = Internal::currentDateText();
-    return String(date.data(), date.size());
+std::string_view LoggingInserter::getTimeAsString(bool withMilliseconds) {
+    return withMilliseconds ? Internal::currentDateTextMs() : Internal::currentDateText();
 }
 
 void LoggingInserter::writePrefix(std::streambuf& dest) const {
@@ -73,8 +73,8 @@ void LoggingInserter::writePrefix(std::streambuf& dest) const {
     Internal::LinePrefixWriter prefix(dest);
     if ((items & kThreadId) != 0)
         prefix.item(Internal::currentThread().text());
-    if ((items & kDateTime) != 0)
-        prefix.item(Internal::currentDateText());
+    if ((items & (kDateTime | kDateTimeMs)) != 0)
+        prefix.item(getTimeAsString((items & kDateTimeMs) != 0));
     prefix.finish(getIndent());
 }
 

@@ -33,6 +33,23 @@ std::uint32_t queryCurrentThreadId();
 // and child in the child after; any of them may be null. False when the system refuses.
 bool registerForkHandlers(void (*prepare)(), void (*parent)(), void (*child)());
 
+// ---- files -------------------------------------------------------------------------------------
+
+// Opens path for writing only, creating the file when it is missing (permissions 0666 less the
+// umask); the descriptor is not inherited across exec. With truncate an existing file is emptied.
+// -1 when the system refuses.
+int openFileForWriting(const char* path, bool truncate);
+
+// Empties an open file. False when the system refuses (a pipe or a terminal has nothing to empty).
+bool truncateFile(int fd);
+
+// One write of up to size bytes, retried while a signal interrupts it before anything is written:
+// the number of bytes the system took (it may take fewer than size), or -1 when it refuses (a
+// full disk, a closed pipe).
+long writeFile(int fd, const void* data, std::size_t size);
+
+void closeFile(int fd);
+
 // ---- clocks ------------------------------------------------------------------------------------
 
 // A monotonic, system-wide tick counter and its ticks per second (0 when the system cannot tell).
@@ -41,6 +58,14 @@ long long queryPerformanceFrequency();
 
 // The current calendar time, to the second.
 std::time_t calendarTime();
+
+// The current calendar time, to the millisecond: whole seconds and the milliseconds (0 to 999)
+// of the same reading.
+struct CalendarTimeMs {
+    std::time_t seconds;
+    int milliseconds;
+};
+CalendarTimeMs calendarTimeMs();
 
 // The local time of t in the time zone the environment names now (a change of TZ is seen by the
 // next call), or UTC when the local conversion fails. False when neither conversion succeeds.
@@ -69,6 +94,9 @@ struct ProcessorFeatures {
 // Asks the processor (CPUID and XGETBV) on every call; callers keep the answer. All false when the
 // processor cannot be asked, and on every processor other than x86-64.
 ProcessorFeatures queryProcessorFeatures();
+
+// A hint to the processor that the caller is waiting in a loop (x86: pause); nothing elsewhere.
+void cpuRelax();
 
 // True when the processor reports SSE2 (CPUID function 1, EDX bit 26); false when it cannot be
 // asked, and on every processor other than x86-64.

@@ -1,11 +1,13 @@
 #include "core/platform/Platform.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +61,36 @@ bool registerForkHandlers(void (*prepare)(), void (*parent)(), void (*child)()) 
     return ::pthread_atfork(prepare, parent, child) == 0;
 }
 
+int openFileForWriting(const char* path, bool truncate) {
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : 0);
+    int fd;
+    do {
+        fd = ::open(path, flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool truncateFile(int fd) {
+    int result;
+    do {
+        result = ::ftruncate(fd, 0);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+long writeFile(int fd, const void* data, std::size_t size) {
+    ssize_t n;
+    do {
+        n = ::write(fd, data, size);
+    } while (n < 0 && errno == EINTR);
+    return n < 0 ? -1 : static_cast<long>(n);
+}
+
+void closeFile(int fd) {
+    // Linux releases the descriptor even when close reports an error: it is never retried.
+    static_cast<void>(::close(fd));
+}
+
 long long queryPerformanceCounter() {
     timespec ts;
     ::clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -72,6 +104,12 @@ long long queryPerformanceFrequency() {
 
 std::time_t calendarTime() {
     return std::time(nullptr);
+}
+
+CalendarTimeMs calendarTimeMs() {
+    timespec ts;
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    return CalendarTimeMs{ts.tv_sec, static_cast<int>(ts.tv_nsec / 1000000)};
 }
 
 bool localTime(std::time_t t, std::tm& local) {

@@ -8,6 +8,8 @@ ProcessorFeatures queryProcessorFeatures() {
     return ProcessorFeatures();
 }
 
+void cpuRelax() {}
+
 // SSE2 is an x86 feature; no other processor has it to report.
 bool processorHasSSE2() {
     return false;

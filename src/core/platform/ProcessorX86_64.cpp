@@ -6,9 +6,14 @@
 #endif
 
 #include <cpuid.h>
+#include <immintrin.h>
 
 namespace ZIR {
 namespace Platform {
+
+void cpuRelax() {
+    _mm_pause();
+}
 
 namespace {
 

@@ -4,8 +4,8 @@
 // LogManager: the process-wide registry of the library's named logs. Exactly one instance exists
 // between Core::Library::initialize() and Core::Library::terminate(); instance() fails a
 // ZIR_ASSERT while there is none. The manager owns the table of logs (indexed by log number), the
-// table of open output targets (logs naming the same target text share one LogStream) and the one
-// re-entrant mutex that guards both. Every stream ever opened lives until the manager is
+// table of open output targets (logs naming the same target text share one LogStream) and the
+// re-entrant mutex under which both change. Every stream ever opened lives until the manager is
 // destroyed, which closes every file target.
 //
 // A log named N is configured on the first query of its number, from the environment, and never
@@ -13,13 +13,30 @@
 //   N_LOG     the target text, verbatim: "cout", "debugger" or a file path; unset or empty disables
 //             the log. Logs with the same text share one LogStream, and their prefix items add up.
 //   N_PREFIX  items separated by ";", each reduced to its first word (blanks: space, tab):
-//             "datetime" and "threadid" (exact case) add that prefix; others are ignored.
+//             "datetime", "datetimems" (the time with milliseconds) and "threadid" (exact case) add
+//             that prefix; others are ignored.
+//   N_FLUSH   set to anything but "" or "0": every line of the log goes to the system (a file's
+//             buffer is written out) before its LogStreamLocker releases the stream; a target
+//             shared with such a log does so for all its logs. Unset: lines leave with the buffer.
 //   N_LEVEL   converted as atoi does, values beyond int clamped to INT_MAX / INT_MIN; unset gives
 //             INT_MIN.
-// Every query takes the manager's mutex once (a log's first query configures it under that lock);
-// no other lock is taken while it is held. A null LogIndex::name fails a ZIR_ASSERT, so does
-// getLogStream on a disabled log; a number too large for the table propagates the allocator's
-// failure and configures nothing.
+//
+// Queries of a configured log take no lock: an entry is published once and never changes. A
+// log's first query reads the environment and builds what the log needs (its table segment, its
+// stream, the texts) without holding the manager's mutex, which it takes only to publish the
+// result, calling no allocation hook under it; when another thread published the same log or
+// target first, that result stands and the spare is released after the mutex. So an allocation
+// hook may query and write logs. While a thread makes a log's first query, a query of that same
+// log from inside it (from a hook) answers as for a disabled log (isEnabled false, getLogStream
+// fails its assertion); so does a query nested inside eight first queries on one thread.
+//
+// A null LogIndex::name fails a ZIR_ASSERT, so does getLogStream on a disabled log; a number too
+// large for the table propagates the allocator's failure and configures nothing.
+//
+// fork(): the library registers handlers (on the first stream) that take every stream's lock and
+// then the manager's, write out every file's buffer, and release them in the parent; the child
+// gets fresh locks, so it can log at once, and no buffered text is written twice. A child that
+// calls exec has nothing to do (files are closed on exec).
 
 #include <zir/core/ZIRCoreExport.h>
 #include <zir/core/memory/ZIRAllocator.h>
@@ -27,6 +44,8 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -34,6 +53,10 @@
 #include <vector>
 
 namespace ZIR {
+namespace Internal {
+struct LogStreamState;
+} // namespace Internal
+
 namespace Logging {
 
 class LogStream;
@@ -65,33 +88,57 @@ public:
 
 private:
     friend class FunctionLogger;
+    friend struct LogManagerFork;
 
+    // One log number. state is 0 until the log is configured; then it holds kConfigured, kEnabled
+    // for a log with a stream, and the level in its low 32 bits. stream is written before state is
+    // published (release) and never again.
     struct LogStreamEntry {
-        boost::shared_ptr<LogStream> stream;
-        bool upToDate = false;
-        int level = 0;
+        std::atomic<std::uint64_t> state;
+        LogStream* stream;
     };
-    using LogStreamVector = std::vector<LogStreamEntry, ZIRAllocator<LogStreamEntry>>;
+    static constexpr std::uint64_t kConfigured = std::uint64_t{1} << 32;
+    static constexpr std::uint64_t kEnabled = std::uint64_t{1} << 33;
+    static constexpr unsigned kSegments = 29;
+
     using FileStreamMap = std::map<String, boost::shared_ptr<LogStream>, std::less<String>,
                                    ZIRAllocator<std::pair<const String, boost::shared_ptr<LogStream>>>>;
 
     LogManager();
 
-    // The log's configured entry; the caller holds mutex_ while it uses the reference.
-    const LogStreamEntry& configuredEntry(const LogIndex& log);
+    // The entry's state, or 0 when its segment does not exist yet. (Inline, defined with the
+    // queries: the queries' fast path calls no function.)
+    inline std::uint64_t stateOf(unsigned index) const;
+    // The log's entry, its segment made if needed; may throw what the allocator throws.
+    LogStreamEntry& entryOf(unsigned index);
+    // The entry's state after configuring the log (see ensureLogStreamVectorUpToDate): the queries'
+    // path for an entry that is not configured yet.
+    std::uint64_t firstQuery(const LogIndex& log);
+    // Configures the log if it is not yet: builds its configuration outside the mutex and publishes
+    // it under the mutex. A query from inside the thread's own first query of the number returns
+    // with the entry unconfigured.
     void ensureLogStreamVectorUpToDate(const LogIndex& log);
+    // Under mutex_: fills the entry and publishes it, unless another thread did.
+    void publish(LogStreamEntry& entry, LogStream* stream, unsigned int prefixItems, bool flush, int level);
     String getFileName(const String& name);
     int getLevel(const String& name);
     unsigned int getPrefixItems(const String& name);
+    bool getFlush(const String& name);
+    // The shared stream for a target text, created on first request: looked up under the mutex,
+    // built without it, entered under it (a stream another thread entered first stands, and the
+    // spare is released after the mutex).
     boost::shared_ptr<LogStream> openFile(const String& target);
     std::vector<String, ZIRAllocator<String>> splitString(String text);
     String stripWhiteSpace(const String& text);
 
     static LogManager* pLogManager_;
 
-    LogStreamVector logStreams_;
+    std::atomic<LogStreamEntry*> segments_[kSegments];
     FileStreamMap fileStreams_;
     std::recursive_mutex mutex_;
+    // The published streams, the last first (their states link them): written under mutex_, read
+    // without it by the fork handlers.
+    std::atomic<Internal::LogStreamState*> published_;
 };
 
 } // namespace Logging

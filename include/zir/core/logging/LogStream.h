@@ -4,15 +4,23 @@
 // LogStream: one output target of the logging subsystem, made from its target text (exact and
 // case-sensitive): "cout" is the process's standard output, "debugger" the debugger's output
 // channel (see DebuggerOstream), anything else a file path, opened for writing, which creates or
-// truncates the file. A file that cannot be opened is not reported: every write to it fails and
-// ostr() enters its bad state. File text reaches the disk when the file's buffer fills or when the
-// stream is destroyed; flushing ostr() does not flush the file.
+// truncates the file. A file that cannot be opened is not reported (and holds no buffer): every
+// write to it fails and ostr() enters its bad state. File text reaches the system when the file's
+// 64 KiB buffer fills (its complete lines), when the stream is destroyed, or with each line for a
+// log that asks for it (N_FLUSH, see LogManager); flushing ostr() does not flush the file. A
+// write the system takes only in part or refuses (a full disk) keeps the bytes not yet written:
+// none is ever written twice. While they cannot be written ostr() is bad; once the system takes
+// writes again, a client's ostr().clear() resumes.
 //
 // Writers hold the stream's lock (LogStreamLocker) while they write to ostr() and while they change
 // the indentation: the line state, the indentation table, the prefix items and the formatting state
 // of ostr() are shared by every thread and every log that writes to this target. getIndent and
-// setIndent do not lock. The log manager creates and owns the streams; heap parts are made with
-// ZIR_NEW, and a failed allocation in the constructor releases what was made.
+// setIndent do not lock; setIndent of a thread that has no entry yet on this target makes one,
+// an allocation under the lock the caller holds (FunctionLogger makes its entry before it locks).
+// Numbers on ostr() go through the library's number facet (the standard facet's characters) when
+// the program's global locale is the classic one. The log manager creates and owns the streams;
+// heap parts are made with ZIR_NEW, and a failed allocation in the constructor releases what was
+// made.
 
 #include <zir/core/ZIRCoreExport.h>
 #include <zir/core/memory/ZIRString.h>
@@ -26,6 +34,14 @@ namespace Logging {
 class DebuggerOstream;
 class LoggingInserter;
 template <class Inserter> class FilteringOStream;
+} // namespace Logging
+
+namespace Internal {
+class LogFile;
+struct LogStreamState;
+} // namespace Internal
+
+namespace Logging {
 
 class ZIR_CORE_EXPORT LogStream {
 public:
@@ -47,16 +63,32 @@ public:
     void setPrefixItems(unsigned int items);
 
 private:
+    friend class FunctionLogger;
+    friend class LogManager;
     friend class LogStreamLocker;
+    friend struct LogManagerFork;
+
+    // A file target opened without truncation: the log manager empties the file when it publishes
+    // the stream (a stream built for a target that another thread publishes first is released
+    // without touching the file).
+    LogStream(const String& name, bool truncate);
+
+    // Makes the calling thread's indentation entry, if it has none, without holding the lock while
+    // it allocates; FunctionLogger calls it before it takes the lock.
+    void prepareThread();
+    // What a locker does before it releases the lock: for a stream whose logs ask for it, the
+    // complete lines go to the system.
+    void lineDone();
 
     DebuggerOstream* pDebuggerStream_;
     std::ostream* pTarget_;
-    std::ofstream* pFileStream_;
+    // The file when the target is a file; else null.
+    Internal::LogFile* pFile_;
     FilteringOStream<LoggingInserter>* pFilteringStream_;
     std::recursive_mutex mutex_;
     String name_;
-    // The file's buffer, from the library allocator; null unless the target is a file.
-    char* pFileBuffer_;
+    // What the stream keeps besides (see LogStreamState.h).
+    Internal::LogStreamState* pState_;
 };
 
 } // namespace Logging

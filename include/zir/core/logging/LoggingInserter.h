@@ -4,6 +4,8 @@
 // LoggingInserter: the inserter of the log streams (see FilteringOutputStreambuf). It starts each
 // line with the configured prefix items and the calling thread's indentation:
 //     [thread id + " "] [date and time "YYYY/MM/DD hh:mm:ss" + " "] (indentation + 1) spaces, text
+// With kDateTimeMs the date and time carry milliseconds, "YYYY/MM/DD hh:mm:ss.mmm" (in place of
+// the plain form when both items are set).
 // The prefix is written when a line's first character arrives (an empty line "\n" included), so a
 // text ending in "\n" leaves no dangling prefix; none is written at indentation -1 or less. The
 // very first character begins a line. The results of the prefix writes are ignored.
@@ -15,13 +17,13 @@
 #include <zir/core/ThreadID.h>
 #include <zir/core/ZIRCoreExport.h>
 #include <zir/core/memory/ZIRAllocator.h>
-#include <zir/core/memory/ZIRString.h>
 
 #include <atomic>
 #include <functional>
 #include <ios>
 #include <map>
 #include <streambuf>
+#include <string_view>
 #include <utility>
 
 namespace ZIR {
@@ -32,6 +34,7 @@ public:
     // Prefix item bits; other bits have no effect.
     static constexpr unsigned int kDateTime = 1;
     static constexpr unsigned int kThreadId = 2;
+    static constexpr unsigned int kDateTimeMs = 16;
 
     LoggingInserter();
     LoggingInserter(const LoggingInserter& other);
@@ -52,11 +55,15 @@ public:
     void setPrefixItems(unsigned int items);
 
 private:
+    // A stream makes a thread's entry before it takes its lock (LogStream::prepareThread).
+    friend class LogStream;
+
     using IndentMap =
         std::map<ThreadID, int, std::less<ThreadID>, ZIRAllocator<std::pair<const ThreadID, int>>>;
 
-    // The current local date and time, to the second, as "YYYY/MM/DD hh:mm:ss".
-    static String getTimeAsString();
+    // The current local date and time as "YYYY/MM/DD hh:mm:ss", with ".mmm" (milliseconds) when
+    // asked: the calling thread's cached text, valid until the thread's next call.
+    static std::string_view getTimeAsString(bool withMilliseconds);
 
     void writePrefix(std::streambuf& dest) const;
 

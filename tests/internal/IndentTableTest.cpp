@@ -1,0 +1,58 @@
+// The per-thread indentation table: lookups, and an entry made apart from the table and linked
+// into it without an allocation.
+
+#include "core/logging/IndentTable.h"
+
+#include "support/CountingHooks.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace ZIR;
+using namespace ZIR::Internal;
+
+TEST(IndentTable, AThreadWithoutAnEntryHasIndentationZero) {
+    IndentMap table;
+    const ThreadID me;
+    EXPECT_FALSE(hasEntry(table, me));
+    EXPECT_EQ(indentOf(table, me), 0);
+    setIndentOf(table, me, -3);
+    EXPECT_TRUE(hasEntry(table, me));
+    EXPECT_EQ(indentOf(table, me), -3);
+    ThreadID other(ThreadID::no_such_thread{});
+    std::thread([&] { other = ThreadID(); }).join();
+    EXPECT_EQ(indentOf(table, other), 0);
+    setIndentOf(table, me, 0); // an entry back at 0 stays
+    EXPECT_TRUE(hasEntry(table, me));
+}
+
+TEST(IndentTable, AnEntryMadeApartIsLinkedInWithoutAllocating) {
+    ZIRTest::useCountingHooks();
+    IndentMap table;
+    const ThreadID me;
+    IndentMap::node_type node;
+    {
+        const ZIRTest::AllocationWindow making;
+        node = makeEntry(me);
+        EXPECT_EQ(making.allocations(), 1);
+    }
+    {
+        const ZIRTest::AllocationWindow linking;
+        adoptEntry(table, node);
+        EXPECT_EQ(linking.allocations(), 0);
+    }
+    EXPECT_TRUE(node.empty());
+    EXPECT_TRUE(hasEntry(table, me));
+    EXPECT_EQ(indentOf(table, me), 0);
+
+    // A thread with an entry keeps it; the spare stays in its handle and is released with it.
+    setIndentOf(table, me, 4);
+    IndentMap::node_type spare = makeEntry(me);
+    adoptEntry(table, spare);
+    EXPECT_FALSE(spare.empty());
+    EXPECT_EQ(indentOf(table, me), 4);
+    const ZIRTest::AllocationWindow releasing;
+    spare = IndentMap::node_type();
+    EXPECT_EQ(releasing.deallocations(), 1);
+}

@@ -1,0 +1,241 @@
+// The file writer of file targets: its buffer only once the file is open, complete lines when the
+// buffer fills, and writes that the system takes in part, refuses, or breaks off for a signal.
+
+#include "core/logging/LogFile.h"
+
+#include "support/CountingHooks.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+using ZIR::Internal::LogFile;
+
+namespace {
+
+class TempPath {
+public:
+    explicit TempPath(const std::string& tag)
+        : path_(testing::TempDir() + "zir_logfile_" + tag + "_" + std::to_string(::getpid())) {
+        std::remove(path_.c_str());
+    }
+    ~TempPath() { std::remove(path_.c_str()); }
+    const char* c_str() const { return path_.c_str(); }
+
+private:
+    std::string path_;
+};
+
+std::string contents(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+std::streamsize put(LogFile& file, const std::string& text) {
+    return file.sputn(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+// Lines of 100 characters: "line <n>" padded with dots, then "\n".
+std::string line(int n) {
+    std::string text = "line " + std::to_string(n);
+    text.resize(99, '.');
+    return text + "\n";
+}
+
+} // namespace
+
+TEST(LogFile, TruncatesOrKeepsAndWritesOutAtTheEnd) {
+    TempPath path("truncate");
+    {
+        std::ofstream old(path.c_str());
+        old << "old\n";
+    }
+    {
+        LogFile kept(path.c_str(), false);
+        ASSERT_TRUE(kept.isOpen());
+        EXPECT_EQ(contents(path.c_str()), "old\n");
+        kept.truncate();
+        put(kept, "new\nunfinished");
+        EXPECT_EQ(kept.pending(), 14u);
+        EXPECT_EQ(contents(path.c_str()), ""); // still in the buffer
+    }
+    EXPECT_EQ(contents(path.c_str()), "new\nunfinished");
+    { LogFile emptied(path.c_str(), true); }
+    EXPECT_EQ(contents(path.c_str()), "");
+}
+
+TEST(LogFile, BufferOnlyOnceTheFileIsOpen) {
+    ZIRTest::useCountingHooks();
+    {
+        const ZIRTest::AllocationWindow window;
+        LogFile missing("/nonexistent-zir-folder/x.log", true);
+        EXPECT_FALSE(missing.isOpen());
+        EXPECT_EQ(window.allocations(), 0);
+        EXPECT_EQ(put(missing, "lost\n"), 0);
+        EXPECT_EQ(missing.sputc('x'), std::char_traits<char>::eof());
+        EXPECT_FALSE(missing.writeOutAll());
+        missing.truncate(); // nothing to empty, nothing happens
+    }
+    TempPath path("hooks");
+    const ZIRTest::AllocationWindow window;
+    {
+        LogFile file(path.c_str(), true);
+        EXPECT_EQ(window.allocations(), 1); // the buffer, from the hooks
+        put(file, "x\n");
+    }
+    EXPECT_EQ(window.outstanding(), 0);
+}
+
+TEST(LogFile, AFullBufferWritesItsCompleteLines) {
+    TempPath path("lines");
+    LogFile file(path.c_str(), true);
+    const std::size_t perBuffer = LogFile::kBufferSize / 100; // whole lines that fit
+    std::string all;
+    for (int i = 0; i <= static_cast<int>(perBuffer); ++i) {
+        all += line(i);
+        put(file, line(i));
+    }
+    // The line that did not fit began in the full buffer: everything before it went out.
+    const std::string written = contents(path.c_str());
+    EXPECT_EQ(written, all.substr(0, perBuffer * 100));
+    EXPECT_EQ(file.pending(), 100u);
+    // A buffer holding one unfinished line goes out whole.
+    TempPath longPath("long-line");
+    LogFile longLine(longPath.c_str(), true);
+    const std::string endless(LogFile::kBufferSize + 10, 'x');
+    EXPECT_EQ(put(longLine, endless), static_cast<std::streamsize>(endless.size()));
+    EXPECT_EQ(contents(longPath.c_str()).size(), LogFile::kBufferSize);
+    EXPECT_EQ(longLine.pending(), 10u);
+}
+
+TEST(LogFile, WriteOutLinesLeavesTheUnfinishedLine) {
+    TempPath path("write-out");
+    LogFile file(path.c_str(), true);
+    put(file, "one\ntwo\nthr");
+    EXPECT_TRUE(file.writeOutLines());
+    EXPECT_EQ(contents(path.c_str()), "one\ntwo\n");
+    EXPECT_EQ(file.pending(), 3u);
+    EXPECT_TRUE(file.writeOutLines()); // no complete line: nothing to do
+    put(file, "ee\n");
+    EXPECT_TRUE(file.writeOutAll());
+    EXPECT_EQ(contents(path.c_str()), "one\ntwo\nthree\n");
+    EXPECT_EQ(file.pending(), 0u);
+}
+
+// A file size limit makes the system take writes in part and then refuse them, as a full disk
+// does; raised again, the writes go on. Run in a child: the limit is the process's.
+TEST(LogFile, PartialAndRefusedWritesKeepExactlyTheBytesNotWritten) {
+    TempPath path("limit");
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlim_t limit = 150 * 1000 + 37; // inside a line
+        rlimit low{limit, RLIM_INFINITY};
+        if (::setrlimit(RLIMIT_FSIZE, &low) != 0)
+            ::_exit(2);
+        std::string all;
+        int refusedAt = -1;
+        {
+            LogFile file(path.c_str(), true);
+            for (int i = 0; i < 3000; ++i) {
+                const std::string text = line(i);
+                const std::streamsize taken = put(file, text);
+                all += text.substr(0, static_cast<std::size_t>(taken));
+                if (taken < static_cast<std::streamsize>(text.size())) {
+                    refusedAt = i;
+                    break;
+                }
+            }
+            if (refusedAt < 0 || contents(path.c_str()).size() != limit)
+                ::_exit(3);
+            if (file.writeOutAll()) // still refused
+                ::_exit(4);
+            rlimit high{RLIM_INFINITY, RLIM_INFINITY};
+            ::setrlimit(RLIMIT_FSIZE, &high);
+            // Space again: what was kept goes out first, then the rest.
+            for (int i = refusedAt; i < refusedAt + 10; ++i) {
+                const std::string text = i == refusedAt ? line(i).substr(all.size() % 100) : line(i);
+                if (put(file, text) != static_cast<std::streamsize>(text.size()))
+                    ::_exit(5);
+                all += text;
+            }
+        }
+        ::_exit(contents(path.c_str()) == all ? 0 : 6);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+namespace {
+std::atomic<int> signals{0};
+void countSignal(int) {
+    ++signals;
+}
+} // namespace
+
+// Writes to a pipe that is mostly full block; a signal without SA_RESTART breaks them off. The
+// reader gets every byte once, in order.
+TEST(LogFile, WritesInterruptedBySignalsAreRetried) {
+    TempPath path("fifo");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    struct sigaction action = {};
+    action.sa_handler = &countSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0; // no SA_RESTART: a blocked write returns early
+    struct sigaction previous = {};
+    ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
+
+    std::string expected;
+    for (int i = 0; i < 6000; ++i)
+        expected += line(i);
+    std::string received;
+    std::thread reader([&] {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        char block[4096];
+        ssize_t n;
+        while ((n = ::read(fd, block, sizeof block)) != 0) {
+            if (n > 0)
+                received.append(block, static_cast<std::size_t>(n));
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        ::close(fd);
+    });
+    std::atomic<bool> writing{true};
+    pthread_t writerThread = ::pthread_self();
+    std::thread interrupter([&] {
+        while (writing.load()) {
+            ::pthread_kill(writerThread, SIGUSR1);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    {
+        LogFile file(path.c_str(), false);
+        ASSERT_TRUE(file.isOpen());
+        EXPECT_EQ(put(file, expected), static_cast<std::streamsize>(expected.size()));
+    }
+    writing = false;
+    interrupter.join();
+    reader.join();
+    ::sigaction(SIGUSR1, &previous, nullptr);
+    EXPECT_GT(signals.load(), 0);
+    EXPECT_TRUE(received == expected) << received.size() << " bytes of " << expected.size();
+}
