@@ -11,8 +11,10 @@
 # Google Benchmark's own output of each program goes to build/bench/results/<program>.txt.
 # Progress (the build, which program runs, how long each and the whole run took) goes to standard
 # error, so that standard output is the table alone.
-# The programs run pinned to the machine's last four CPUs (one for the single-threaded ones), which
-# takes much of the scatter out of a busy machine; ZIR_BENCH_CPUS="a-b" chooses others, "none" none.
+# The programs run pinned to the machine's last CPUs (one for the single-threaded ones; the logging
+# program, which runs up to 8 writers, gets eight where the machine has ten or more and four
+# otherwise), which takes much of the scatter out of a busy machine; ZIR_BENCH_CPUS="a-b" chooses
+# others for every program, "none" none.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,15 +40,18 @@ args=(--benchmark_repetitions=5 --benchmark_enable_random_interleaving=true --be
 # pin <program>: the command prefix that keeps it on its CPUs
 n=$(nproc)
 cpus=${ZIR_BENCH_CPUS:-}
+threaded_cpus=$cpus
 if [ -z "$cpus" ] && [ "$n" -ge 6 ]; then
   cpus="$((n - 4))-$((n - 1))"
+  threaded_cpus=$cpus
+  [ "$n" -ge 10 ] && threaded_cpus="$((n - 8))-$((n - 1))"
 fi
 pin() {
   if [ -z "$cpus" ] || [ "$cpus" = none ] || ! command -v taskset >/dev/null; then
     return
   fi
   if [ "$1" = logging ]; then
-    echo "taskset -c $cpus"
+    echo "taskset -c $threaded_cpus"
   else
     echo "taskset -c ${cpus##*-}"
   fi
@@ -55,7 +60,7 @@ pin() {
 cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')
 echo '```text'
 echo "ZIR Core benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git rev-parse --short HEAD 2>/dev/null || echo '?')"
-echo "Machine: ${cpu:-unknown CPU}, $(nproc) cores; $(c++ --version | head -1); load average $(cut -d' ' -f1-3 /proc/loadavg); pinned to CPUs ${cpus:-none}"
+echo "Machine: ${cpu:-unknown CPU}, $(nproc) cores; $(c++ --version | head -1); load average $(cut -d' ' -f1-3 /proc/loadavg); pinned to CPUs ${cpus:-none} (logging: ${threaded_cpus:-none})"
 echo '```'
 echo
 echo "| Operation | Ours ns/item | Peer | Peer ns/item | Peer/ours | Scalar/ours | Check | Note |"
