@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -286,4 +287,26 @@ TEST(RectangleOverloads, TheVectorCornerArithmeticMatchesThePlainForm) {
                         sameBits(hi.y, plainHi.y))
                 << where;
         }
+}
+
+// Corners are float2 values wherever a float2 may lie: on a 4-byte boundary that is no 8-byte one
+// too (a float2 after a float in a struct). The corner loads and stores ask for no more than
+// float2's alignment (UBSan reports any that does).
+TEST(RectangleOverloads, CornersMayLieOnAnyBoundaryOfTheirType) {
+#if defined(ZIR_RECT_CORNERS_SSE)
+    EXPECT_EQ(alignof(ZIR::region_detail::PairInMemory), alignof(float2));
+#endif
+    struct Vertex {
+        float depth;
+        float2 point;
+    };
+    static_assert(offsetof(Vertex, point) % 8 == 4, "the point lies off the 8-byte boundaries");
+    alignas(8) Vertex v[3] = {{0.0f, float2(5, 1)}, {0.0f, float2(2, 7)}, {0.0f, float2(3, 3)}};
+    const BoundingRect r(v[0].point, v[1].point);
+    EXPECT_EQ(r, BoundingRect(float2(2, 1), float2(5, 7)));
+    BoundingRect grown;
+    grown.include(BoundingRect(v[2].point, v[2].point));
+    EXPECT_TRUE(r.contains(grown));
+    grown.intersect(r);
+    EXPECT_EQ(grown, BoundingRect(float2(3, 3), float2(3, 3)));
 }

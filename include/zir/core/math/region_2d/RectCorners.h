@@ -65,10 +65,13 @@ inline void span(const float2& a, const float2& b, float2& lo, float2& hi) {
 #define ZIR_RECT_CORNERS_SSE 1
 
 // Loads and stores go through a type that may alias float2, so that a rectangle kept in registers
-// across a loop stays in two registers (compilers keep the type of the accesses they see).
+// across a loop stays in two registers (compilers keep the type of the accesses they see). It asks
+// for float2's alignment only, since a float2 may lie on any 4-byte boundary. That takes a typedef:
+// clang keeps the vector's own 8 for an alias declaration with the same attributes.
 using Pair = float __attribute__((vector_size(8)));
 using PairMask = int __attribute__((vector_size(8)));
-using PairInMemory = float __attribute__((vector_size(8), may_alias, aligned(alignof(float))));
+typedef Pair PairInMemory __attribute__((may_alias, aligned(alignof(float)))); // NOLINT(modernize-use-using)
+static_assert(alignof(PairInMemory) == alignof(float2), "a corner is read wherever a float2 may lie");
 
 inline Pair load(const float2& v) {
     return *reinterpret_cast<const PairInMemory*>(&v);
