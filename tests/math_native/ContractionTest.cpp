@@ -38,16 +38,25 @@ float expectedSum() {
 #endif
 }
 
-void skipWithoutFusedMultiplyAdd() {
+// Why this build cannot contract, or null when it can. Contraction needs a processor with fused
+// multiply-add and an optimising build: compilers fuse nothing at -O0 (the debug preset), whatever
+// -ffp-contract says. (The test body skips: GTEST_SKIP in a helper would return from the helper
+// alone.)
+const char* whyNothingIsContracted() {
 #if ZIR_EXPECT_CONTRACTION && !defined(__FMA__)
-    GTEST_SKIP() << "the host processor has no fused multiply-add: nothing is contracted";
+    return "the host processor has no fused multiply-add: nothing is contracted";
+#elif ZIR_EXPECT_CONTRACTION && !defined(__OPTIMIZE__)
+    return "an unoptimised build contracts nothing";
+#else
+    return nullptr;
 #endif
 }
 
 } // namespace
 
 TEST(ZIR_CONTRACTION_SUITE, InlineDot) {
-    skipWithoutFusedMultiplyAdd();
+    if (const char* why = whyNothingIsContracted())
+        GTEST_SKIP() << why;
     const float a = opaque(kA), c = opaque(kC);
     EXPECT_EQ(dot(float2(1, a), float2(-c, a)), expectedSum());
     EXPECT_EQ(std::fma(a, a, -c), kFused); // what fusing gives
@@ -57,7 +66,8 @@ TEST(ZIR_CONTRACTION_SUITE, InlineDot) {
 // inline in the program is rounded alike only with ZIR::core. (Whether the compiler fuses a given
 // expression is its own choice: with ZIR::core_fp_contract a result may or may not differ.)
 TEST(ZIR_CONTRACTION_SUITE, InlineOperatorsAgainstTheLibrary) {
-    skipWithoutFusedMultiplyAdd();
+    if (const char* why = whyNothingIsContracted())
+        GTEST_SKIP() << why;
     float4x4 m(0.0f);
     m(0, 0) = opaque(1.0f);
     m(0, 1) = opaque(kA);
