@@ -69,6 +69,10 @@ BoundingRect BoundingRect::rectFromHull(const PointList& hull) {
     return boundsOf(hull.data(), hull.size());
 }
 
+const BoundingRect* BoundingRect::derivedRect(const BoundingRegionBase& region) {
+    return dynamic_cast<const BoundingRect*>(&region);
+}
+
 BoundingRect BoundingRect::hullBoundsOf(const BoundingRegionBase& region) {
     return rectFromHull(region.convexHull());
 }

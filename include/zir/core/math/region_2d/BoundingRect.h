@@ -118,8 +118,11 @@ private:
     static const BoundingRect* asRect(const BoundingRegionBase& region) {
         if (isExactlyRect(region))
             return static_cast<const BoundingRect*>(&region);
-        return dynamic_cast<const BoundingRect*>(&region);
+        return derivedRect(region);
     }
+    // The same for any other class, by dynamic_cast in the library: the header asks no run-time
+    // type information of the code that includes it (clients built with -fno-rtti).
+    static const BoundingRect* derivedRect(const BoundingRegionBase& region);
     // True when region is a BoundingRect and no subclass. With the Itanium C++ ABI the object's
     // first word is its vtable pointer, compared with that of a fresh BoundingRect: for a local or
     // a temporary the compiler knows both and the test folds away. A false answer only takes the
