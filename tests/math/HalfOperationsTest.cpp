@@ -228,7 +228,7 @@ TEST(HalfOperationsTest, OverflowIsRaisedExactlyWhenAnElementOverflows) {
             EXPECT_EQ(conditionsOfBatch(run), 0) << "n " << n;
             run[at] = overflowing[(at + n) % (sizeof overflowing / sizeof overflowing[0])];
             const int raised = conditionsOfBatch(run);
-            EXPECT_NE(raised & FE_OVERFLOW, 0) << "n " << n << ", overflow at " << at;
+            EXPECT_EQ(raised, FE_OVERFLOW | FE_INEXACT) << "n " << n << ", overflow at " << at;
             EXPECT_EQ(raised, conditionsOfPerValue(run)) << "n " << n << ", overflow at " << at;
         }
     }

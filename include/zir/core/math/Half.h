@@ -14,8 +14,8 @@ namespace ZIR {
 // A 16-bit IEEE 754 binary16 value: sign bit 15, exponent bits 14-10 (bias 15), significand bits 9-0.
 // Arithmetic converts to float and back. half -> float is exact. float -> half rounds to nearest with
 // ties away from zero and never yields -0 (zeros and magnitudes below 2^-25 give +0). Finite floats of
-// magnitude 65520 or more become signed infinities and raise the floating-point overflow condition;
-// infinities keep their sign and raise nothing; a NaN stays a NaN with its sign and the top ten bits
+// magnitude 65520 or more become signed infinities and raise the floating-point overflow condition
+// (with inexact, which accompanies every overflow); infinities keep their sign and raise nothing; a NaN stays a NaN with its sign and the top ten bits
 // of its significand (bit 0 set when those are all zero). Nothing throws, nothing allocates, and the
 // conversion tables are constant, so every operation is safe from any thread.
 // A default-constructed half is uninitialised, as a float is: assign it before reading it. half is

@@ -5,9 +5,9 @@
 // per-value conversion of half (ties away from zero, +0 for every zero and every magnitude below
 // 2^-25, a NaN's sign and top ten significand bits kept, a half NaN widened with its quiet bit as it
 // is), whatever the processor's floating-point control state (flush-to-zero, denormals-are-zero,
-// rounding mode) says. ConvertToHalf raises the floating-point overflow condition, once, after the
-// whole run is written, exactly when at least one float of the run overflows; nothing else raises or
-// clears a floating-point condition.
+// rounding mode) says. ConvertToHalf raises the floating-point overflow condition (with inexact,
+// which accompanies every overflow), once, after the whole run is written, exactly when at least one
+// float of the run overflows; nothing else raises or clears a floating-point condition.
 //
 // [first, last) is the input run and out the start of the output run of the same length; first ==
 // last (or first past last) converts nothing and touches nothing. No alignment is asked of either
