@@ -11,9 +11,10 @@
 //   are meant for the containers of one process, never to be stored or sent.
 // - ZIR::String hashes its characters, all of them (embedded NULs included), as
 //   std::hash<std::string_view> does.
-// - The float types (float2..4, the matrices, half, BoundingRect) have none: == treats +0 and -0
-//   as equal and a NaN as unequal to itself, so a hash of their bits would break the rule above and
-//   a NaN key could never be found again. Key such values by something exact instead.
+// - The float vectors (float2..4), the matrices and BoundingRect have none: == treats +0 and -0 as
+//   equal and a NaN as unequal to itself, so a hash of their bits would break the rule above and a
+//   NaN key could never be found again. Key such values by something exact instead. (half has its
+//   own std::hash in Half.h, which takes -0 as +0.)
 // Nothing here allocates or throws.
 
 #include <zir/core/ThreadID.h>
