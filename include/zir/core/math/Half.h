@@ -15,9 +15,10 @@ namespace ZIR {
 // Arithmetic converts to float and back. half -> float is exact. float -> half rounds to nearest with
 // ties away from zero and never yields -0 (zeros and magnitudes below 2^-25 give +0). Finite floats of
 // magnitude 65520 or more become signed infinities and raise the floating-point overflow condition
-// (with inexact, which accompanies every overflow); infinities keep their sign and raise nothing; a NaN stays a NaN with its sign and the top ten bits
-// of its significand (bit 0 set when those are all zero). Nothing throws, nothing allocates, and the
-// conversion tables are constant, so every operation is safe from any thread.
+// (with inexact, which accompanies every overflow); infinities keep their sign and raise nothing; a
+// NaN stays a NaN with its sign and the top ten bits of its significand (bit 0 set when those are all
+// zero). Nothing throws, nothing allocates, and the conversion tables are constant, so every
+// operation is safe from any thread.
 // A default-constructed half is uninitialised, as a float is: assign it before reading it. half is
 // trivially copyable; fromBits, bits, negation, classification and the special values are constexpr.
 // Two halves compare through float: +0 equals -0 and a NaN equals nothing. Whole runs convert with
