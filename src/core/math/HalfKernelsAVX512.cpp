@@ -28,6 +28,7 @@ ZIR_TARGET_AVX512 __m512i splat(unsigned int v) {
 }
 
 constexpr std::size_t kBlock = 16;
+constexpr __mmask16 kAllLanes = 0xffff;
 constexpr std::size_t kHalfAlignment = 32;
 constexpr std::size_t kFloatAlignment = 64;
 
@@ -72,7 +73,9 @@ ZIR_TARGET_AVX512 __m256i toHalf16(__m512i x, __mmask16& overflow) {
     if ((outside & nonzero) == 0) {
         const __m512i rounded =
             _mm512_maskz_and_epi32(nonzero, _mm512_add_epi32(x, splat(0x1000u)), splat(~0x1fffu));
-        return _mm512_cvtps_ph(_mm512_castsi512_ps(rounded), _MM_FROUND_TO_NEAREST_INT);
+        // the zero-masking form with every lane: GCC's unmasked form, a macro in unoptimised
+        // builds, passes its mask as -1 and draws a sign-conversion warning here
+        return _mm512_maskz_cvtps_ph(kAllLanes, _mm512_castsi512_ps(rounded), _MM_FROUND_TO_NEAREST_INT);
     }
     return _mm512_cvtepi32_epi16(allHalves(x, overflow));
 }
