@@ -47,6 +47,8 @@ LogStream::LogStream(const String& name, bool truncate)
         if (std::locale() == std::locale::classic())
             pFilteringStream_->imbue(Internal::logStreamLocale());
     } catch (...) {
+        // The locale is made with the first stream and may fail after the filtering stream exists.
+        ZIR_DELETE(pFilteringStream_);
         ZIR_DELETE(pDebuggerStream_);
         ZIR_DELETE(pFile_);
         ZIR_DELETE(pState_);
