@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <iostream>
 #include <locale>
+#include <new>
 
 namespace ZIR {
 namespace Logging {
@@ -98,6 +99,18 @@ void LogStream::prepareThread() {
         Internal::adoptEntry(table, node);
     }
     Internal::noteIndentEntry(pState_->serial);
+}
+
+// The thread was in the middle of a line, of a change of the indentation table or of the file's
+// buffer: the child starts a line, with no bytes of the parent's (the parent writes them) and an
+// empty table (its only thread has an identity of its own; the old table is left to the copy of
+// the parent's memory, as the parent's other threads' blocks are).
+void LogStream::restartAfterFork() {
+    if (pFile_ != nullptr)
+        pFile_->discardPending();
+    LoggingInserter& inserter = pFilteringStream_->inserter();
+    inserter.bAtLineStart_ = true;
+    ::new (static_cast<void*>(&inserter.indents_)) Internal::IndentMap();
 }
 
 void LogStream::lineDone() {

@@ -79,6 +79,9 @@ private:
     // What a locker does before it releases the lock: for a stream whose logs ask for it, the
     // complete lines go to the system.
     void lineDone();
+    // In a child after fork, for a stream whose lock a thread of the parent held: what that thread
+    // was doing is forgotten (see LogManagerFork.h).
+    void restartAfterFork();
 
     DebuggerOstream* pDebuggerStream_;
     std::ostream* pTarget_;
