@@ -1,5 +1,6 @@
 #include "core/logging/LogManagerFork.h"
 
+#include <zir/core/ThreadID.h>
 #include <zir/core/logging/DebuggerOstream.h>
 #include <zir/core/logging/LogManager.h>
 #include <zir/core/logging/LogStream.h>
@@ -25,9 +26,10 @@ namespace {
 struct Taken {
     LogManager* manager;
     Internal::LogStreamState* streams; // the list's head when everything was held
+    ThreadID thread;                   // the forking thread's identity in the parent
 };
 
-thread_local Taken tlsTaken = {nullptr, nullptr};
+thread_local Taken tlsTaken = {nullptr, nullptr, ThreadID(ThreadID::no_such_thread())};
 
 } // namespace
 
@@ -92,7 +94,7 @@ bool LogManagerFork::noteOwnLockers(Internal::LogStreamState* head) {
 
 void LogManagerFork::prepare() {
     LogManager* manager = LogManager::pLogManager_;
-    tlsTaken = Taken{manager, nullptr};
+    tlsTaken = Taken{manager, nullptr, ThreadID()};
     if (manager == nullptr)
         return;
     Internal::LogStreamState* head = manager->published_.load(std::memory_order_acquire);
@@ -138,23 +140,24 @@ void LogManagerFork::parent() {
 // The locks the parent's thread holds cannot be released by the child's (a recursive mutex knows
 // its owner, and the child's thread is another), and no other thread lives on: each is made anew,
 // and taken again as often as the forking thread's own lockers hold it, so that they release it.
-// A stream the handler took needs nothing else (its buffer was written out and nobody was inside
-// it); one it did not take was in use by another thread of the parent and starts afresh.
+// The child's thread has an identity of its own (the thread cache's handler, registered first,
+// has renewed it) and takes over the forking thread's indentation. A stream the handler did not
+// take was in use by another thread of the parent and starts afresh.
 void LogManagerFork::child() {
     const Taken taken = tlsTaken;
     if (taken.manager == nullptr)
         return;
     ::new (static_cast<void*>(&taken.manager->mutex_)) std::recursive_mutex();
-    const std::uint32_t self = Platform::queryCurrentThreadId();
+    const ThreadID self;
+    const std::uint32_t selfId = Internal::currentThread().id;
     for (Internal::LogStreamState* s = taken.streams; s != nullptr; s = s->next) {
         std::recursive_mutex& mutex = s->owner->mutex_;
         ::new (static_cast<void*>(&mutex)) std::recursive_mutex();
-        if (!s->takenAtFork)
-            s->owner->restartAfterFork();
+        s->owner->continueAfterFork(s->takenAtFork, taken.thread, self);
         for (unsigned i = 0; i < s->holdsAtFork; ++i)
             mutex.lock();
         s->holds = s->holdsAtFork;
-        s->holder.store(s->holds != 0 ? self : 0, std::memory_order_relaxed);
+        s->holder.store(s->holds != 0 ? selfId : 0, std::memory_order_relaxed);
     }
 }
 
@@ -163,6 +166,7 @@ void LogManagerFork::child() {
 namespace Internal {
 
 void registerForkHandlers() {
+    registerThreadForkHandler();
     static const bool registered = Platform::registerForkHandlers(
         &Logging::LogManagerFork::prepare, &Logging::LogManagerFork::parent, &Logging::LogManagerFork::child);
     static_cast<void>(registered);

@@ -101,14 +101,18 @@ void LogStream::prepareThread() {
     Internal::noteIndentEntry(pState_->serial);
 }
 
-// The thread was in the middle of a line, of a change of the indentation table or of the file's
-// buffer: the child starts a line, with no bytes of the parent's (the parent writes them) and an
-// empty table (its only thread has an identity of its own; the old table is left to the copy of
-// the parent's memory, as the parent's other threads' blocks are).
-void LogStream::restartAfterFork() {
+// A stream that was not taken: its thread was in the middle of a line, of a change of the
+// indentation table or of the file's buffer. The child starts a line, with no bytes of the
+// parent's (the parent writes them) and an empty table (the old one is left to the copy of the
+// parent's memory, as the parent's other threads' blocks are).
+void LogStream::continueAfterFork(bool taken, const ThreadID& forkingThread, const ThreadID& childThread) {
+    LoggingInserter& inserter = pFilteringStream_->inserter();
+    if (taken) {
+        Internal::moveEntry(inserter.indents_, forkingThread, childThread);
+        return;
+    }
     if (pFile_ != nullptr)
         pFile_->discardPending();
-    LoggingInserter& inserter = pFilteringStream_->inserter();
     inserter.bAtLineStart_ = true;
     ::new (static_cast<void*>(&inserter.indents_)) Internal::IndentMap();
 }

@@ -252,3 +252,36 @@ TEST(LoggingFork, ForkInsideALineWhileAnotherThreadWaitsForItsStream) {
     });
     EXPECT_TRUE(outcome.ok()) << outcome.describe();
 }
+
+// The child's thread has an identity of its own (the child's thread id), and keeps the forking
+// thread's indentation: what it writes inside a traced scope stands under the enter line, and the
+// tracer's exit line in the child mirrors it.
+TEST(LoggingFork, TheChildKeepsTheForkingThreadsIndentation) {
+    ZIRLogTest::TempFile file("indent");
+    const LogManager::LogIndex log{4, "FORKINDENT"};
+    ::setenv("FORKINDENT_LOG", file.c_str(), 1);
+    Library::initialize();
+    pid_t child = -1;
+    {
+        FunctionLogger trace("Fork", "traced", log);
+        child = ::fork();
+        ZIRLogTest::writeLine(log, child == 0 ? "in the child" : "in the parent");
+    }
+    if (child == 0) {
+        Library::terminate();
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    Library::terminate();
+    std::map<std::string, int> lines;
+    for (const std::string& line : ZIRLogTest::splitLines(ZIRLogTest::readFile(file.path())))
+        ++lines[line];
+    const std::map<std::string, int> expected = {{" Enter Fork::traced", 1},
+                                                 {"   in the parent", 1},
+                                                 {"   in the child", 1},
+                                                 {" Exit  Fork::traced", 2}};
+    EXPECT_EQ(lines, expected) << ZIRLogTest::readFile(file.path());
+}

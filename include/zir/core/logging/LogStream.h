@@ -29,6 +29,8 @@
 #include <ostream> // ostr() is written to with the stream inserters
 
 namespace ZIR {
+class ThreadID;
+
 namespace Logging {
 
 class DebuggerOstream;
@@ -79,9 +81,9 @@ private:
     // What a locker does before it releases the lock: for a stream whose logs ask for it, the
     // complete lines go to the system.
     void lineDone();
-    // In a child after fork, for a stream whose lock a thread of the parent held: what that thread
-    // was doing is forgotten (see LogManagerFork.h).
-    void restartAfterFork();
+    // In a child after fork: the child's thread takes over the forking thread's indentation; a
+    // stream whose lock another thread of the parent held (not taken) starts afresh.
+    void continueAfterFork(bool taken, const ThreadID& forkingThread, const ThreadID& childThread);
 
     DebuggerOstream* pDebuggerStream_;
     std::ostream* pTarget_;
