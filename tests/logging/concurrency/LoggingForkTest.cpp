@@ -227,6 +227,9 @@ TEST(LoggingFork, ForkInsideALineWhileAnotherThreadWaitsForItsStream) {
         ZIR_LOG(kHeldLog, 0) << ((child = forkInsideTheLine()) == 0 ? "forked (child)" : "forked (parent)");
         if (child == 0) {
             ZIR_LOG(kHeldLog, 0) << "child after the line";
+            // Through exec, as the children above: a memory checker would count the blocks of the
+            // parent's other thread (and of the stream it held, restarted here) as lost at exit.
+            ::execl("/bin/true", "true", static_cast<char*>(nullptr));
             ::_exit(0);
         }
         other.join();
