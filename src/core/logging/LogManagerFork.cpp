@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <ostream>
 #include <thread>
 
@@ -26,10 +27,10 @@ namespace {
 struct Taken {
     LogManager* manager;
     Internal::LogStreamState* streams; // the list's head when everything was held
-    ThreadID thread;                   // the forking thread's identity in the parent
+    std::optional<ThreadID> thread;    // the forking thread's identity in the parent
 };
 
-thread_local Taken tlsTaken = {nullptr, nullptr, ThreadID(ThreadID::no_such_thread())};
+thread_local Taken tlsTaken = {nullptr, nullptr, std::nullopt};
 
 } // namespace
 
@@ -115,9 +116,9 @@ void LogManagerFork::prepare() {
     // Nothing buffered is copied into the child: each process writes only what it logs itself.
     for (Internal::LogStreamState* s = head; s != nullptr; s = s->next) {
         LogStream& stream = *s->owner;
-        if (!s->takenAtFork) {
+        if (!s->takenAtFork)
             continue; // the child forgets what it copied of it
-        } else if (stream.pFile_ != nullptr) {
+        if (stream.pFile_ != nullptr) {
             stream.pFile_->writeOutAll();
         } else if (stream.pDebuggerStream_ == nullptr) {
             try {
@@ -153,7 +154,7 @@ void LogManagerFork::child() {
     for (Internal::LogStreamState* s = taken.streams; s != nullptr; s = s->next) {
         std::recursive_mutex& mutex = s->owner->mutex_;
         ::new (static_cast<void*>(&mutex)) std::recursive_mutex();
-        s->owner->continueAfterFork(s->takenAtFork, taken.thread, self);
+        s->owner->continueAfterFork(s->takenAtFork, *taken.thread, self);
         for (unsigned i = 0; i < s->holdsAtFork; ++i)
             mutex.lock();
         s->holds = s->holdsAtFork;
