@@ -44,14 +44,8 @@ void forgetThreadAfterFork() {
     tlsIndentEntries = IndentEntries{{}, 0};
 }
 
-// Registered on first use: loading the library does no work of its own.
-void registerForkHandler() {
-    static const bool registered = Platform::registerForkHandlers(nullptr, nullptr, &forgetThreadAfterFork);
-    static_cast<void>(registered);
-}
-
 void fill(CurrentThread& entry) {
-    registerForkHandler();
+    registerThreadForkHandler();
     const std::uint32_t id = Platform::queryCurrentThreadId();
     char reversed[sizeof entry.digits];
     unsigned char count = 0;
@@ -67,6 +61,12 @@ void fill(CurrentThread& entry) {
 }
 
 } // namespace
+
+// Registered on first use: loading the library does no work of its own.
+void registerThreadForkHandler() {
+    static const bool registered = Platform::registerForkHandlers(nullptr, nullptr, &forgetThreadAfterFork);
+    static_cast<void>(registered);
+}
 
 const CurrentThread& currentThread() {
     CurrentThread& entry = tlsCurrentThread;
@@ -112,7 +112,7 @@ bool knowsIndentEntry(std::uint64_t streamSerial) {
 }
 
 void noteIndentEntry(std::uint64_t streamSerial) {
-    registerForkHandler();
+    registerThreadForkHandler();
     IndentEntries& entries = tlsIndentEntries;
     entries.serials[entries.next] = streamSerial;
     entries.next = (entries.next + 1) % IndentEntries::kCount;

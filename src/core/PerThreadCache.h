@@ -35,6 +35,13 @@ struct CurrentThread {
 // The calling thread's entry, filled on first use.
 const CurrentThread& currentThread();
 
+// Registers the handler that makes the child's thread after fork ask the system for its identity
+// again (and forget its noted indentation entries); once per process, the first call. Done on a
+// thread's first use of the cache, and by the log manager's fork handling before it registers its
+// own, so that its handlers, which use the thread's identity, run after this one in the child
+// and never register a handler from inside one.
+void registerThreadForkHandler();
+
 // The date text of the second now (LinePrefix.h gives the form): the calling thread's cached text
 // while now is the second it was made for, else a fresh conversion that replaces it. Valid until
 // the thread's next call.

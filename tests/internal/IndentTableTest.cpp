@@ -1,5 +1,5 @@
-// The per-thread indentation table: lookups, and an entry made apart from the table and linked
-// into it without an allocation.
+// The per-thread indentation table: lookups, an entry made apart from the table and linked
+// into it without an allocation, and an entry moved to another thread.
 
 #include "core/logging/IndentTable.h"
 
@@ -55,4 +55,29 @@ TEST(IndentTable, AnEntryMadeApartIsLinkedInWithoutAllocating) {
     const ZIRTest::AllocationWindow releasing;
     spare = IndentMap::node_type();
     EXPECT_EQ(releasing.deallocations(), 1);
+}
+
+// The child after fork: its thread takes over the forking thread's indentation under its new
+// identity, without an allocation or a release, also when the new identity has an entry already.
+TEST(IndentTable, AnEntryMovesToAnotherThreadWithoutAllocating) {
+    ZIRTest::useCountingHooks();
+    IndentMap table;
+    const ThreadID me;
+    ThreadID other(ThreadID::no_such_thread{}), third(ThreadID::no_such_thread{});
+    std::thread([&] { other = ThreadID(); }).join();
+    std::thread([&] { third = ThreadID(); }).join();
+    setIndentOf(table, me, 6);
+    setIndentOf(table, third, 2);
+    const ZIRTest::AllocationWindow moving;
+    moveEntry(table, me, other);
+    EXPECT_FALSE(hasEntry(table, me));
+    EXPECT_EQ(indentOf(table, other), 6);
+    moveEntry(table, other, third);
+    EXPECT_EQ(indentOf(table, third), 6);
+    moveEntry(table, me, third); // no entry to move
+    EXPECT_EQ(indentOf(table, third), 6);
+    moveEntry(table, third, third);
+    EXPECT_EQ(indentOf(table, third), 6);
+    EXPECT_EQ(moving.allocations(), 0);
+    EXPECT_EQ(moving.deallocations(), 0);
 }

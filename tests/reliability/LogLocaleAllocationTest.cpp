@@ -2,7 +2,7 @@
 // std::locale makes from the global operator new. It is made once per process, with the first
 // stream, and never again: later streams, every kind of number written to them and the standard
 // facet's rare cases take nothing from the global operator new, and nothing from the hooks while
-// they write.
+// they write. When it cannot be made, the stream that asked for it fails and keeps no block.
 
 #include "FailureInjection.h"
 #include "logging/LoggingTestSupport.h"
@@ -33,19 +33,24 @@ void writeNumbers(LogStream& stream) {
         << std::setprecision(300) << 0.1 << std::setprecision(6) << 1.0 / 0.0 << "\n";
 }
 
+// Whether the global operator new is this program's counting one (a memory checker replaces it).
+bool globalNewIsCounted() {
+    // A call of the function itself (a new-expression may be elided by the compiler).
+    const long before = ZIRTest::GlobalAllocations::outstanding();
+    void* const probe = ::operator new(sizeof(long));
+    const bool counted = ZIRTest::GlobalAllocations::outstanding() != before;
+    ::operator delete(probe);
+    return counted;
+}
+
+constexpr const char* kNotCounted = "the global operator new is not this program's here (a memory checker "
+                                    "replaces it)";
+
 } // namespace
 
 TEST_F(LogLocale, IsMadeOncePerProcessFromTheGlobalOperatorNew) {
-    {
-        // A call of the function itself (a new-expression may be elided by the compiler).
-        const long before = ZIRTest::GlobalAllocations::outstanding();
-        void* const probe = ::operator new(sizeof(long));
-        const bool counted = ZIRTest::GlobalAllocations::outstanding() != before;
-        ::operator delete(probe);
-        if (!counted)
-            GTEST_SKIP()
-                << "the global operator new is not this program's here (a memory checker replaces it)";
-    }
+    if (!globalNewIsCounted())
+        GTEST_SKIP() << kNotCounted;
     ZIRLogTest::TempFile file("locale");
     const long before = ZIRTest::GlobalAllocations::outstanding();
     {
@@ -61,4 +66,30 @@ TEST_F(LogLocale, IsMadeOncePerProcessFromTheGlobalOperatorNew) {
         EXPECT_EQ(writing.allocations(), 0) << target;
     }
     EXPECT_EQ(ZIRTest::GlobalAllocations::outstanding() - before, made);
+}
+
+// The first stream of the process makes the locale; when the global operator new refuses it, the
+// stream's construction fails with std::bad_alloc and every block the stream took from the hooks
+// is back. The next stream makes the locale and works.
+TEST_F(LogLocale, AFailedLocaleLeavesNoBlockOfTheStream) {
+    if (!globalNewIsCounted())
+        GTEST_SKIP() << kNotCounted;
+    ZIRLogTest::TempFile file("locale-fails");
+    const long before = ZIRTest::counters().outstanding();
+    bool thrown = false;
+    ZIRTest::GlobalAllocations::failAllocation(1);
+    try {
+        LogStream stream(ZIR::String(file.c_str()));
+    } catch (const std::bad_alloc&) {
+        thrown = true;
+    }
+    ZIRTest::GlobalAllocations::failAllocation(0);
+    if (!thrown)
+        GTEST_SKIP() << "the locale was made by an earlier test of this process";
+    EXPECT_EQ(ZIRTest::counters().outstanding(), before);
+    {
+        LogStream stream(ZIR::String(file.c_str()));
+        writeNumbers(stream);
+    }
+    EXPECT_EQ(ZIRTest::counters().outstanding(), before);
 }

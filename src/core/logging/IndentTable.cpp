@@ -28,5 +28,19 @@ void adoptEntry(IndentMap& table, IndentMap::node_type& node) {
         node = std::move(result.node);
 }
 
+void moveEntry(IndentMap& table, const ThreadID& from, const ThreadID& to) {
+    const IndentMap::iterator source = table.find(from);
+    if (source == table.end() || from == to)
+        return;
+    const IndentMap::iterator target = table.find(to);
+    if (target != table.end()) {
+        target->second = source->second;
+        return;
+    }
+    IndentMap::node_type node = table.extract(source);
+    node.key() = to;
+    table.insert(std::move(node));
+}
+
 } // namespace Internal
 } // namespace ZIR

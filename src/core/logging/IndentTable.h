@@ -34,6 +34,11 @@ IndentMap::node_type makeEntry(const ThreadID& thread);
 // table is unchanged and the node stays in the handle (released with it).
 void adoptEntry(IndentMap& table, IndentMap::node_type& node);
 
+// Gives thread `to` the indentation of thread `from`, without allocating or releasing: the entry
+// of `from` becomes the entry of `to`, or, when `to` has one already, that one takes the value.
+// Nothing changes when `from` has no entry. (The child after fork: its thread has a new identity.)
+void moveEntry(IndentMap& table, const ThreadID& from, const ThreadID& to);
+
 } // namespace Internal
 } // namespace ZIR
 

@@ -41,6 +41,11 @@ std::size_t LogFile::pending() const {
     return static_cast<std::size_t>(pptr() - pbase());
 }
 
+void LogFile::discardPending() {
+    if (buffer_ != nullptr)
+        setp(buffer_, buffer_ + kBufferSize);
+}
+
 std::size_t LogFile::completeLines() const {
     const std::size_t waiting = pending();
     const void* last = waiting != 0 ? ::memrchr(pbase(), '\n', waiting) : nullptr;

@@ -48,6 +48,8 @@ public:
     bool writeOutAll();
     // The number of bytes waiting in the buffer.
     std::size_t pending() const;
+    // Forgets the bytes waiting in the buffer (a child after fork: they are the parent's to write).
+    void discardPending();
 
 protected:
     int_type overflow(int_type c) override;

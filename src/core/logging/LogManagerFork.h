@@ -14,6 +14,14 @@
 // either order): the handler blocks on one stream at a time with none held, then tries the others,
 // and starts again from the one it could not get. A stream published while it was at work shows
 // once it holds the manager's mutex; then it releases everything and starts again.
+//
+// A fork from inside a locker's scope (a line, a hook the line calls) cannot wait like that: the
+// forking thread holds a stream already, and the thread holding another may be waiting for it
+// (a line whose inserted expression writes to the first stream). Then the handler takes the
+// streams the forking thread holds and those it finds free within a few tries, and waits for no
+// other. In the child, the forking thread's lockers hold its new locks as they held the old ones,
+// and a stream the handler did not take starts afresh: at the start of a line, with nothing of
+// the parent's buffered text (the parent writes it) and an empty indentation table.
 
 namespace ZIR {
 namespace Internal {
@@ -30,9 +38,15 @@ struct LogManagerFork {
     static void child();
 
 private:
-    // Takes the lock of every stream of the list from head on, without assuming an order.
+    // Notes for each stream of the list from head on how many lockers of the calling thread hold
+    // it; true when there is one.
+    static bool noteOwnLockers(Internal::LogStreamState* head);
+    // Takes the lock of every stream of the list, without assuming an order.
     static void lockStreams(Internal::LogStreamState* head);
-    static void unlockStreams(Internal::LogStreamState* head, Internal::LogStreamState* end);
+    // Takes the locks of the streams the calling thread holds and of those that are free.
+    static void takeFreeStreams(Internal::LogStreamState* head);
+    // Releases the locks that lockStreams or takeFreeStreams took.
+    static void unlockStreams(Internal::LogStreamState* head);
 };
 
 } // namespace Logging

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <iostream>
 #include <locale>
+#include <new>
 
 namespace ZIR {
 namespace Logging {
@@ -47,6 +48,8 @@ LogStream::LogStream(const String& name, bool truncate)
         if (std::locale() == std::locale::classic())
             pFilteringStream_->imbue(Internal::logStreamLocale());
     } catch (...) {
+        // The locale is made with the first stream and may fail after the filtering stream exists.
+        ZIR_DELETE(pFilteringStream_);
         ZIR_DELETE(pDebuggerStream_);
         ZIR_DELETE(pFile_);
         ZIR_DELETE(pState_);
@@ -96,6 +99,22 @@ void LogStream::prepareThread() {
         Internal::adoptEntry(table, node);
     }
     Internal::noteIndentEntry(pState_->serial);
+}
+
+// A stream that was not taken: its thread was in the middle of a line, of a change of the
+// indentation table or of the file's buffer. The child starts a line, with no bytes of the
+// parent's (the parent writes them) and an empty table (the old one is left to the copy of the
+// parent's memory, as the parent's other threads' blocks are).
+void LogStream::continueAfterFork(bool taken, const ThreadID& forkingThread, const ThreadID& childThread) {
+    LoggingInserter& inserter = pFilteringStream_->inserter();
+    if (taken) {
+        Internal::moveEntry(inserter.indents_, forkingThread, childThread);
+        return;
+    }
+    if (pFile_ != nullptr)
+        pFile_->discardPending();
+    inserter.bAtLineStart_ = true;
+    ::new (static_cast<void*>(&inserter.indents_)) Internal::IndentMap();
 }
 
 void LogStream::lineDone() {

@@ -3,6 +3,8 @@
 #include <zir/core/exceptions/Assert.h>
 #include <zir/core/logging/LogStream.h>
 
+#include "core/PerThreadCache.h"
+#include "core/logging/LogStreamState.h"
 #include "core/platform/Platform.h"
 
 #include <ostream>
@@ -35,7 +37,11 @@ std::recursive_mutex& acquired(std::recursive_mutex& mutex) {
 } // namespace
 
 LogStreamLocker::LogStreamLocker(LogStream* stream)
-    : pLogStream_(checked(stream)), lock_(acquired(pLogStream_->mutex_), std::adopt_lock) {}
+    : pLogStream_(checked(stream)), lock_(acquired(pLogStream_->mutex_), std::adopt_lock) {
+    Internal::LogStreamState& state = *pLogStream_->pState_;
+    if (state.holds++ == 0)
+        state.holder.store(Internal::currentThread().id, std::memory_order_relaxed);
+}
 
 LogStreamLocker::~LogStreamLocker() {
     try {
@@ -44,6 +50,9 @@ LogStreamLocker::~LogStreamLocker() {
     } catch (...) {
         // A stream whose exception mask the writer set: the lock is released all the same.
     }
+    Internal::LogStreamState& state = *pLogStream_->pState_;
+    if (--state.holds == 0)
+        state.holder.store(0, std::memory_order_relaxed);
 }
 
 } // namespace Logging

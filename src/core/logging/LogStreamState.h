@@ -23,6 +23,15 @@ struct LogStreamState {
     // list that fork() handling walks; written before the stream is published, then never).
     Logging::LogStream* owner = nullptr;
     LogStreamState* next = nullptr;
+    // The thread whose LogStreamLockers hold the stream's lock (0: none) and how many of them are
+    // open: written by that thread alone, while it holds the lock; fork() handling reads them to
+    // tell the streams the forking thread holds itself.
+    std::atomic<std::uint32_t> holder{0};
+    unsigned holds = 0;
+    // fork() handling's record from before the fork to after it (written and read by the forking
+    // thread alone): the forking thread's open lockers, and whether the handler took the lock.
+    unsigned holdsAtFork = 0;
+    bool takenAtFork = false;
 };
 
 } // namespace Internal

@@ -6,6 +6,7 @@
 
 #include <zir/core/CoreLibrary.h>
 #include <zir/core/logging/FunctionLogger.h>
+#include <zir/core/logging/LogLine.h>
 #include <zir/core/logging/LogManager.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -23,6 +25,8 @@
 using ZIR::Core::Library;
 using ZIR::Logging::FunctionLogger;
 using ZIR::Logging::LogManager;
+using ZIRLogTest::childCheck;
+using ZIRLogTest::childFailures;
 
 namespace {
 
@@ -171,4 +175,116 @@ TEST(LoggingFork, ChildrenForkedMidWriteLogAndNoTextIsWrittenTwice) {
         EXPECT_EQ(ZIRLogTest::readFile(childFile.path()),
                   " child " + std::to_string(kForks - 1) + " alone.\n");
     }
+}
+
+namespace {
+
+const LogManager::LogIndex kHeldLog{2, "FORKHELD"};
+const LogManager::LogIndex kOtherLog{3, "FORKOTHER"};
+std::atomic<bool> otherHeld{false};
+
+int waitForTheHeldLog() {
+    otherHeld = true;
+    ZIR_LOG(kHeldLog, 0) << "from the other thread";
+    return 1;
+}
+
+// Called from inside a line of kHeldLog: forks once the other thread holds kOtherLog's stream and
+// waits for kHeldLog's. The child writes to both logs (the stream it holds through its copy of
+// the line, and the one a thread of the parent held) and ends.
+pid_t forkInsideTheLine() {
+    while (!otherHeld.load())
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ZIR_LOG(kOtherLog, 0) << "child on the other log";
+        ZIR_LOG(kHeldLog, 0) << "child on the held log";
+    }
+    return child;
+}
+
+} // namespace
+
+// fork() from inside a line (a locker's scope) while another thread holds a second stream and waits
+// for the first: the forking thread does not wait for the second stream (that would wait forever).
+// The child holds its copy of the line's lock, can write to both streams, and no line is written
+// twice. N_FLUSH writes out each line as its lock is released, so the child needs no terminate().
+TEST(LoggingFork, ForkInsideALineWhileAnotherThreadWaitsForItsStream) {
+    ZIRLogTest::TempFile heldFile("held"), otherFile("other");
+    const ZIRLogTest::ChildOutcome outcome = ZIRLogTest::inChild(ZIRLogTest::kChildTimeBound, [&] {
+        ::setenv("FORKHELD_LOG", heldFile.c_str(), 1);
+        ::setenv("FORKHELD_FLUSH", "1", 1);
+        ::setenv("FORKHELD_LEVEL", "0", 1);
+        ::setenv("FORKOTHER_LOG", otherFile.c_str(), 1);
+        ::setenv("FORKOTHER_FLUSH", "1", 1);
+        ::setenv("FORKOTHER_LEVEL", "0", 1);
+        Library::initialize();
+        ZIR_LOG(kHeldLog, 0) << "first";
+        ZIR_LOG(kOtherLog, 0) << "first";
+        std::thread other([] { ZIR_LOG(kOtherLog, 0) << "other thread " << waitForTheHeldLog(); });
+        pid_t child = -1;
+        ZIR_LOG(kHeldLog, 0) << ((child = forkInsideTheLine()) == 0 ? "forked (child)" : "forked (parent)");
+        if (child == 0) {
+            ZIR_LOG(kHeldLog, 0) << "child after the line";
+            // Through exec, as the children above: a memory checker would count the blocks of the
+            // parent's other thread (and of the stream it held, restarted here) as lost at exit.
+            ::execl("/bin/true", "true", static_cast<char*>(nullptr));
+            ::_exit(0);
+        }
+        other.join();
+        int status = -1;
+        ::waitpid(child, &status, 0);
+        childCheck(WIFEXITED(status) && WEXITSTATUS(status) == 0,
+                   "the child ended with " + std::to_string(status));
+        Library::terminate();
+        std::map<std::string, int> held, others;
+        for (const std::string& line : ZIRLogTest::splitLines(ZIRLogTest::readFile(heldFile.path())))
+            ++held[line];
+        for (const std::string& line : ZIRLogTest::splitLines(ZIRLogTest::readFile(otherFile.path())))
+            ++others[line];
+        const std::map<std::string, int> expectedHeld = {
+            {" first", 1},          {" from the other thread", 1}, {" forked (parent)", 1},
+            {" forked (child)", 1}, {" child on the held log", 1}, {" child after the line", 1}};
+        const std::map<std::string, int> expectedOthers = {
+            {" first", 1}, {" other thread 1", 1}, {" child on the other log", 1}};
+        childCheck(held == expectedHeld, "the held log: \"" + ZIRLogTest::readFile(heldFile.path()) + "\"");
+        childCheck(others == expectedOthers,
+                   "the other log: \"" + ZIRLogTest::readFile(otherFile.path()) + "\"");
+        return childFailures() == 0 ? 0 : 1;
+    });
+    EXPECT_TRUE(outcome.ok()) << outcome.describe();
+}
+
+// The child's thread has an identity of its own (the child's thread id), and keeps the forking
+// thread's indentation: what it writes inside a traced scope stands under the enter line, and the
+// tracer's exit line in the child mirrors it.
+TEST(LoggingFork, TheChildKeepsTheForkingThreadsIndentation) {
+    ZIRLogTest::TempFile file("indent");
+    const LogManager::LogIndex log{4, "FORKINDENT"};
+    ::setenv("FORKINDENT_LOG", file.c_str(), 1);
+    Library::initialize();
+    pid_t child = -1;
+    {
+        FunctionLogger trace("Fork", "traced", log);
+        child = ::fork();
+        ZIRLogTest::writeLine(log, child == 0 ? "in the child" : "in the parent");
+    }
+    if (child == 0) {
+        Library::terminate();
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    Library::terminate();
+    std::map<std::string, int> lines;
+    for (const std::string& line : ZIRLogTest::splitLines(ZIRLogTest::readFile(file.path())))
+        ++lines[line];
+    const std::map<std::string, int> expected = {{" Enter Fork::traced", 1},
+                                                 {"   in the parent", 1},
+                                                 {"   in the child", 1},
+                                                 {" Exit  Fork::traced", 2}};
+    EXPECT_EQ(lines, expected) << ZIRLogTest::readFile(file.path());
 }

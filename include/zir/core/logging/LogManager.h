@@ -35,8 +35,10 @@
 //
 // fork(): the library registers handlers (on the first stream) that take every stream's lock and
 // then the manager's, write out every file's buffer, and release them in the parent; the child
-// gets fresh locks, so it can log at once, and no buffered text is written twice. A child that
-// calls exec has nothing to do (files are closed on exec).
+// gets fresh locks, so it can log at once, and no buffered text is written twice. A fork from
+// inside a locker's scope does not wait for streams other threads hold (one may be waiting for
+// the stream held); in the child those start afresh, without the parent's buffered text. A child
+// that calls exec has nothing to do (files are closed on exec).
 
 #include <zir/core/ZIRCoreExport.h>
 #include <zir/core/memory/ZIRAllocator.h>

@@ -16,7 +16,8 @@
 // the indentation: the line state, the indentation table, the prefix items and the formatting state
 // of ostr() are shared by every thread and every log that writes to this target. getIndent and
 // setIndent do not lock; setIndent of a thread that has no entry yet on this target makes one,
-// an allocation under the lock the caller holds (FunctionLogger makes its entry before it locks).
+// an allocation under the lock the caller holds (FunctionLogger makes its entry before it locks,
+// which is under no lock unless it starts inside a locker's scope).
 // Numbers on ostr() go through the library's number facet (the standard facet's characters) when
 // the program's global locale is the classic one. The log manager creates and owns the streams;
 // heap parts are made with ZIR_NEW, and a failed allocation in the constructor releases what was
@@ -29,6 +30,8 @@
 #include <ostream> // ostr() is written to with the stream inserters
 
 namespace ZIR {
+class ThreadID;
+
 namespace Logging {
 
 class DebuggerOstream;
@@ -79,6 +82,9 @@ private:
     // What a locker does before it releases the lock: for a stream whose logs ask for it, the
     // complete lines go to the system.
     void lineDone();
+    // In a child after fork: the child's thread takes over the forking thread's indentation; a
+    // stream whose lock another thread of the parent held (not taken) starts afresh.
+    void continueAfterFork(bool taken, const ThreadID& forkingThread, const ThreadID& childThread);
 
     DebuggerOstream* pDebuggerStream_;
     std::ostream* pTarget_;
