@@ -31,6 +31,7 @@
 #include <zir/core/logging/DebuggerOstream.h>
 #include <zir/core/logging/FilteringOutputStreambuf.h>
 #include <zir/core/logging/FunctionLogger.h>
+#include <zir/core/logging/LogLine.h>
 #include <zir/core/logging/LogManager.h>
 #include <zir/core/logging/LogStream.h>
 #include <zir/core/logging/LogStreamLocker.h>
