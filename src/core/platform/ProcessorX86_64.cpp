@@ -30,30 +30,37 @@ unsigned int enabledState(unsigned int leaf1Ecx) {
     return lo;
 }
 
+// CPUID function 1; false when the processor cannot be asked. __get_cpuid_count first asks for the
+// highest function, and a processor without a function counts as a failed query.
+bool leaf1(unsigned int& ecx, unsigned int& edx) {
+    unsigned int eax = 0, ebx = 0;
+    return __get_cpuid_count(1, 0, &eax, &ebx, &ecx, &edx) != 0;
+}
+
 } // namespace
 
-// __get_cpuid_count first asks for the highest function; a processor without a function counts as a
-// failed query.
 ProcessorFeatures queryProcessorFeatures() {
     ProcessorFeatures f;
-    unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (__get_cpuid_count(1, 0, &eax, &ebx, &ecx, &edx) == 0)
+    unsigned int ecx = 0, edx = 0;
+    if (!leaf1(ecx, edx))
         return f;
     f.sse2 = has(edx, 26);
     const unsigned int state = enabledState(ecx);
     const bool ymmState = (state & 0x6u) == 0x6u;      // SSE and AVX state
     const bool zmmState = (state & 0xe6u) == 0xe6u;    // and the opmask and both halves of the zmm state
     const bool avxF16c = has(ecx, 28) && has(ecx, 29); // AVX, F16C
-    unsigned int ebx7 = 0;
-    if (__get_cpuid_count(7, 0, &eax, &ebx7, &ecx, &edx) == 0)
+    unsigned int eax7 = 0, ebx7 = 0, ecx7 = 0, edx7 = 0;
+    if (__get_cpuid_count(7, 0, &eax7, &ebx7, &ecx7, &edx7) == 0)
         return f;
     f.avx2F16c = ymmState && avxF16c && has(ebx7, 5);
     f.avx512 = f.avx2F16c && zmmState && has(ebx7, 16) && has(ebx7, 30) && has(ebx7, 31); // F, BW, VL
     return f;
 }
 
+// Function 1 alone: the register state and function 7 do not matter here.
 bool processorHasSSE2() {
-    return queryProcessorFeatures().sse2;
+    unsigned int ecx = 0, edx = 0;
+    return leaf1(ecx, edx) && has(edx, 26);
 }
 
 } // namespace Platform
