@@ -9,10 +9,11 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libboost-dev libgtest-dev libgmock-dev libbenchmark-dev)
+peers=(libimath-dev libeigen3-dev libfmt-dev libspdlog-dev)
 for arg in "$@"; do
   case "$arg" in
-    --bench) packages+=(libimath-dev libeigen3-dev libfmt-dev libspdlog-dev) ;;
-    --ci) packages+=(libimath-dev libeigen3-dev libfmt-dev libspdlog-dev clang clang-format clang-tidy libclang-rt-14-dev valgrind gdb) ;;
+    --bench) packages+=("${peers[@]}") ;;
+    --ci) packages+=("${peers[@]}" clang clang-format clang-tidy libclang-rt-14-dev valgrind gdb) ;;
     *) echo "usage: $0 [--bench] [--ci]" >&2; exit 2 ;;
   esac
 done
