@@ -22,6 +22,7 @@
 
 #include <iomanip>
 #include <limits>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -175,4 +176,25 @@ ZIR_FMT_TEST(TextBufferThroughTheHooks) {
     EXPECT_EQ(fmt::format("{}", float4x4()), expected);
     EXPECT_GT(window.allocations(), 0);
     EXPECT_EQ(window.outstanding(), 0);
+}
+
+// A block the hook refuses reaches the caller as the allocator's exception, whichever block it is:
+// the text is never cut short.
+ZIR_FMT_TEST(ARefusedBlockThrowsAndNoTextIsCut) {
+    ZIRTest::Counters& c = ZIRTest::useCountingHooks();
+    const std::string expected = streamed(float4x4());
+    int refused = 0;
+    bool formatted = false;
+    for (long k = 1; !formatted && k < 64; ++k) {
+        c.failAllocation(k);
+        try {
+            EXPECT_EQ(fmt::format("{}", float4x4()), expected) << "the allocation refused: " << k;
+            formatted = true;
+        } catch (const std::bad_alloc&) {
+            ++refused;
+        }
+        c.failAllocation(0);
+    }
+    EXPECT_TRUE(formatted);
+    EXPECT_GT(refused, 0);
 }

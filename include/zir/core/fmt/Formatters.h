@@ -35,6 +35,7 @@
 #include <fmt/format.h>
 
 #include <cstddef>
+#include <ios>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -52,6 +53,9 @@ template <class T> String text(const T& value) {
         return value.asString();
     } else {
         std::basic_ostringstream<char, std::char_traits<char>, ZIRAllocator<char>> os;
+        // A stream turns a refused block into badbit and a cut text; with badbit in its mask the
+        // allocator's exception reaches the caller instead, as it does from toString().
+        os.exceptions(std::ios_base::badbit);
         os << value;
         return os.str();
     }
