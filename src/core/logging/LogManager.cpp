@@ -45,6 +45,7 @@ LogManager::LogManager() : segments_(), fileStreams_(), mutex_(), published_(nul
 // The map's references go first, closing every stream (the entries do not own theirs), then the
 // table's segments.
 LogManager::~LogManager() {
+    static_assert(kSegments == Internal::kLogTableSegments, "the table's directory");
     fileStreams_.clear();
     for (unsigned s = 0; s < kSegments; ++s) {
         LogStreamEntry* segment = segments_[s].load(std::memory_order_relaxed);
@@ -63,27 +64,22 @@ inline std::uint64_t LogManager::stateOf(unsigned index) const {
 
 // Each query reads the entry and, only while it is not configured (or when the name is null,
 // which firstQuery refuses), calls firstQuery: the fast path calls nothing and throws nothing.
+inline std::uint64_t LogManager::queryState(const LogIndex& log) {
+    const std::uint64_t state = log.name != nullptr ? stateOf(log.index) : 0;
+    return (state & kConfigured) != 0 ? state : firstQuery(log);
+}
 
 bool LogManager::isEnabled(int level, const LogIndex& log) {
-    std::uint64_t state = log.name != nullptr ? stateOf(log.index) : 0;
-    if ((state & kConfigured) == 0)
-        state = firstQuery(log);
+    const std::uint64_t state = queryState(log);
     return (state & kEnabled) != 0 && level <= static_cast<std::int32_t>(static_cast<std::uint32_t>(state));
 }
 
 bool LogManager::isEnabled(const LogIndex& log) {
-    if (log.name != nullptr) {
-        const std::uint64_t state = stateOf(log.index);
-        if ((state & kConfigured) != 0)
-            return (state & kEnabled) != 0;
-    }
-    return (firstQuery(log) & kEnabled) != 0;
+    return (queryState(log) & kEnabled) != 0;
 }
 
 LogStream& LogManager::getLogStream(const LogIndex& log) {
-    std::uint64_t state = log.name != nullptr ? stateOf(log.index) : 0;
-    if ((state & kConfigured) == 0)
-        state = firstQuery(log);
+    const std::uint64_t state = queryState(log);
     LogStream* stream = nullptr;
     if ((state & kEnabled) != 0) {
         const Internal::LogTableSlot slot = Internal::logTableSlot(log.index);

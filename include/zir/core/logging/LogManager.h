@@ -111,6 +111,8 @@ private:
     // The entry's state, or 0 when its segment does not exist yet. (Inline, defined with the
     // queries: the queries' fast path calls no function.)
     inline std::uint64_t stateOf(unsigned index) const;
+    // The log's configured state: stateOf, or firstQuery while the entry is not configured.
+    inline std::uint64_t queryState(const LogIndex& log);
     // The log's entry, its segment made if needed; may throw what the allocator throws.
     LogStreamEntry& entryOf(unsigned index);
     // The entry's state after configuring the log (see ensureLogStreamVectorUpToDate): the queries'
