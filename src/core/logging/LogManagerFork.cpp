@@ -1,7 +1,6 @@
 #include "core/logging/LogManagerFork.h"
 
 #include <zir/core/ThreadID.h>
-#include <zir/core/logging/DebuggerOstream.h>
 #include <zir/core/logging/LogManager.h>
 #include <zir/core/logging/LogStream.h>
 
@@ -118,14 +117,10 @@ void LogManagerFork::prepare() {
         LogStream& stream = *s->owner;
         if (!s->takenAtFork)
             continue; // the child forgets what it copied of it
-        if (stream.pFile_ != nullptr) {
-            stream.pFile_->writeOutAll();
-        } else if (stream.pDebuggerStream_ == nullptr) {
-            try {
-                stream.pTarget_->flush(); // standard output's buffer
-            } catch (...) {
-                // std::cout with an exception mask of the program's: nothing may leave fork()
-            }
+        try {
+            stream.writeOut(true);
+        } catch (...) {
+            // std::cout with an exception mask of the program's: nothing may leave fork()
         }
     }
 }

@@ -118,12 +118,15 @@ void LogStream::continueAfterFork(bool taken, const ThreadID& forkingThread, con
 }
 
 void LogStream::lineDone() {
-    if (!pState_->flushEachLine.load(std::memory_order_relaxed))
-        return;
+    if (pState_->flushEachLine.load(std::memory_order_relaxed))
+        writeOut(false);
+}
+
+void LogStream::writeOut(bool everything) {
     if (pFile_ != nullptr)
-        pFile_->writeOutLines();
+        everything ? pFile_->writeOutAll() : pFile_->writeOutLines();
     else if (pDebuggerStream_ == nullptr)
-        pTarget_->flush();
+        pTarget_->flush(); // standard output's buffer
 }
 
 } // namespace Logging

@@ -82,6 +82,9 @@ private:
     // What a locker does before it releases the lock: for a stream whose logs ask for it, the
     // complete lines go to the system.
     void lineDone();
+    // Hands what is buffered to the system: a file's complete lines, or with everything all its
+    // buffer; standard output's buffer; nothing for the debugger.
+    void writeOut(bool everything);
     // In a child after fork: the child's thread takes over the forking thread's indentation; a
     // stream whose lock another thread of the parent held (not taken) starts afresh.
     void continueAfterFork(bool taken, const ThreadID& forkingThread, const ThreadID& childThread);
