@@ -3,6 +3,7 @@
 #include "core/logging/LinePrefix.h"
 #include "core/platform/Platform.h"
 
+#include <charconv>
 #include <cstring>
 
 namespace ZIR {
@@ -47,16 +48,8 @@ void forgetThreadAfterFork() {
 void fill(CurrentThread& entry) {
     registerThreadForkHandler();
     const std::uint32_t id = Platform::queryCurrentThreadId();
-    char reversed[sizeof entry.digits];
-    unsigned char count = 0;
-    std::uint32_t rest = id;
-    do {
-        reversed[count++] = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    } while (rest != 0);
-    for (unsigned char i = 0; i < count; ++i)
-        entry.digits[i] = reversed[count - 1 - i];
-    entry.length = count;
+    const std::to_chars_result end = std::to_chars(entry.digits, entry.digits + sizeof entry.digits, id);
+    entry.length = static_cast<unsigned char>(end.ptr - entry.digits);
     entry.id = id;
 }
 

@@ -5,7 +5,6 @@
 #include "core/logging/LinePrefix.h"
 #include "core/logging/LineStart.h"
 
-#include <cstring>
 #include <type_traits>
 
 namespace ZIR {

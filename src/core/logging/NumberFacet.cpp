@@ -126,17 +126,8 @@ NumberFacet::iter_type NumberFacet::do_put(iter_type out, std::ios_base& io, cha
         return std::num_put<char>::do_put(out, io, fill, value);
     if ((io.flags() & std::ios_base::boolalpha) == 0)
         return putInteger(out, io, fill, static_cast<long>(value), io.flags());
-    // The names of the classic numpunct; internal pads before them, as right does.
-    const char* const name = value ? "true" : "false";
-    const std::size_t length = value ? 4 : 5;
-    const std::streamsize width = io.width();
-    io.width(0);
-    if (width <= static_cast<std::streamsize>(length))
-        return write(out, name, length);
-    const std::size_t fillCount = static_cast<std::size_t>(width) - length;
-    if ((io.flags() & std::ios_base::adjustfield) == std::ios_base::left)
-        return writeFill(write(out, name, length), fill, fillCount);
-    return write(writeFill(out, fill, fillCount), name, length);
+    // The names of the classic numpunct (neither begins with a sign or "0x": internal pads as right).
+    return value ? pad(out, io, fill, "true", 4) : pad(out, io, fill, "false", 5);
 }
 
 NumberFacet::iter_type NumberFacet::do_put(iter_type out, std::ios_base& io, char fill, long value) const {
