@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <typeinfo>
 
 namespace ZIR {
 
@@ -27,25 +26,6 @@ BoundingRect boundsOf(const float2* points, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i)
         bounds.include(points[i]);
     return bounds;
-}
-
-bool isExactlyRect(const BoundingRegionBase& region) {
-    return typeid(region) == typeid(BoundingRect);
-}
-
-// The bounding rectangle of region.convexHull(). For exactly a BoundingRect (not a subclass, which
-// may list its hull in its own way) the four corners are taken without building the list.
-BoundingRect hullBounds(const BoundingRegionBase& region) {
-    if (isExactlyRect(region)) {
-        const BoundingRect& rect = static_cast<const BoundingRect&>(region);
-        if (rect.BoundingRect::isEmpty())
-            return BoundingRect();
-        float2 corners[4];
-        cornersOf(rect, corners);
-        return boundsOf(corners, 4);
-    }
-    const PointList hull = region.convexHull();
-    return boundsOf(hull.data(), hull.size());
 }
 
 // Row r of matrix * c with the NaN of each product taken as 0; when the sum of two opposite
@@ -74,6 +54,14 @@ const BoundingRect* BoundingRect::derivedRect(const BoundingRegionBase& region) 
 }
 
 BoundingRect BoundingRect::hullBoundsOf(const BoundingRegionBase& region) {
+    if (isExactlyRect(region)) {
+        const BoundingRect& rect = static_cast<const BoundingRect&>(region);
+        if (rect.BoundingRect::isEmpty())
+            return BoundingRect();
+        float2 corners[4];
+        cornersOf(rect, corners);
+        return boundsOf(corners, 4);
+    }
     return rectFromHull(region.convexHull());
 }
 
@@ -81,36 +69,12 @@ BoundingRect* BoundingRect::clone() const {
     return ZIR_NEW BoundingRect(*this);
 }
 
-void BoundingRect::includeHull(const BoundingRegionBase& region) {
-    if (cornersEmpty()) {
-        *this = rectFromHull(region.convexHull());
-        return;
-    }
-    if (region.isEmpty())
-        return;
-    for (const float2& point : region.convexHull())
-        include(point);
-}
-
-bool BoundingRect::containsHull(const BoundingRegionBase& region) const {
-    for (const float2& point : region.convexHull())
-        if (!contains(point))
-            return false;
-    return true;
-}
-
-void BoundingRect::intersectHull(const BoundingRegionBase& region) {
-    const BoundingRect bounds = rectFromHull(region.convexHull());
-    lowerToward(maximum_, bounds.maximum_);
-    raiseToward(minimum_, bounds.minimum_);
-}
-
 // Only a rectangular region may be cut away: the bounding rectangle of any other region is larger
 // than the region and would remove points that are not in it.
 void BoundingRect::subtract(const BoundingRegionBase& region) {
     if (!isExactlyRect(region) && region.representation() != eRepresentationRect)
         return;
-    const BoundingRect b = hullBounds(region);
+    const BoundingRect b = hullBoundsOf(region);
     if (b.cornersEmpty())
         return;
 
@@ -131,7 +95,7 @@ void BoundingRect::subtract(const BoundingRegionBase& region) {
 }
 
 void BoundingRect::dilate(const BoundingRegionBase& region) {
-    const BoundingRect b = hullBounds(region);
+    const BoundingRect b = hullBoundsOf(region);
     if (b.cornersEmpty()) {
         makeNowhere();
         return;

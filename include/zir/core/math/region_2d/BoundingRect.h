@@ -139,7 +139,8 @@ private:
         std::memcpy(&vtable, static_cast<const void*>(&region), sizeof vtable);
         return vtable;
     }
-    // rectFromHull(region.convexHull()), for the paths of regions that are no BoundingRect.
+    // rectFromHull(region.convexHull()), for any region; for exactly a BoundingRect (not a subclass,
+    // which may list its hull in its own way) from its corners, without building the list.
     static BoundingRect hullBoundsOf(const BoundingRegionBase& region);
     void setCorners(const BoundingRect& rect) {
         region_detail::store(minimum_, region_detail::load(rect.minimum_));
@@ -197,11 +198,6 @@ private:
         minimum_ = float2(std::numeric_limits<float>::infinity());
         maximum_ = float2(-std::numeric_limits<float>::infinity());
     }
-
-    // The paths for regions that are no BoundingRect: they work on region.convexHull().
-    void includeHull(const BoundingRegionBase& region);
-    bool containsHull(const BoundingRegionBase& region) const;
-    void intersectHull(const BoundingRegionBase& region);
 
     float2 minimum_;
     float2 maximum_;
