@@ -99,15 +99,6 @@ template <bool streamed> ZIR_TARGET_AVX2 void toHalfBlock(const float* in, half*
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), h);
 }
 
-// Fewer than eight, through the same code, padded with zeros.
-ZIR_TARGET_AVX2 void toHalfPart(const float* in, half* out, std::size_t count, Overflow& overflow) {
-    float inPart[kBlock] = {};
-    half outPart[kBlock];
-    std::memcpy(inPart, in, count * sizeof(float));
-    toHalfBlock<false>(inPart, outPart, overflow);
-    std::memcpy(out, outPart, count * sizeof(half));
-}
-
 // ---- half -> float -------------------------------------------------------------------------------
 
 // Eight half patterns, zero-extended to 32-bit lanes, as the float table holds them: the exponent
@@ -133,17 +124,11 @@ template <bool streamed> ZIR_TARGET_AVX2 void toFloatBlock(const half* in, float
         _mm256_storeu_ps(out, f);
 }
 
-ZIR_TARGET_AVX2 void toFloatPart(const half* in, float* out, std::size_t count) {
-    half inPart[kBlock] = {};
-    float outPart[kBlock];
-    std::memcpy(inPart, in, count * sizeof(half));
-    toFloatBlock<false>(inPart, outPart);
-    std::memcpy(out, outPart, count * sizeof(float));
-}
-
 #define ZIR_HALF_KERNEL ZIR_TARGET_AVX2
+#define ZIR_HALF_PADDED_PARTS // fewer than eight through the blocks, padded with zeros
 #include "core/math/HalfKernelsLoops.inc"
 #undef ZIR_HALF_KERNEL
+#undef ZIR_HALF_PADDED_PARTS
 
 } // namespace
 

@@ -112,15 +112,6 @@ template <bool streamed> void toHalfBlock(const float* in, half* out, Overflow& 
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), r);
 }
 
-// Fewer than eight, through the same code, padded with zeros.
-void toHalfPart(const float* in, half* out, std::size_t count, Overflow& overflow) {
-    float inPart[kBlock] = {};
-    half outPart[kBlock];
-    std::memcpy(inPart, in, count * sizeof(float));
-    toHalfBlock<false>(inPart, outPart, overflow);
-    std::memcpy(out, outPart, count * sizeof(half));
-}
-
 // ---- half -> float -------------------------------------------------------------------------------
 
 // Four half patterns, zero-extended to 32-bit lanes, as the float table holds them: the exponent
@@ -149,17 +140,11 @@ template <bool streamed> void toFloatBlock(const half* in, float* out) {
     }
 }
 
-void toFloatPart(const half* in, float* out, std::size_t count) {
-    half inPart[kBlock] = {};
-    float outPart[kBlock];
-    std::memcpy(inPart, in, count * sizeof(half));
-    toFloatBlock<false>(inPart, outPart);
-    std::memcpy(out, outPart, count * sizeof(float));
-}
-
 #define ZIR_HALF_KERNEL
+#define ZIR_HALF_PADDED_PARTS // fewer than eight through the blocks, padded with zeros
 #include "core/math/HalfKernelsLoops.inc"
 #undef ZIR_HALF_KERNEL
+#undef ZIR_HALF_PADDED_PARTS
 
 } // namespace
 
