@@ -38,11 +38,11 @@ double SimpleTimer::getElapsedTime(int unit) {
 }
 
 long long SimpleTimer::getTimerTick() {
-    return Platform::queryPerformanceCounter();
+    return Internal::Platform::queryPerformanceCounter();
 }
 
 long long SimpleTimer::getTimerFrequency() {
-    return Platform::queryPerformanceFrequency();
+    return Internal::Platform::queryPerformanceFrequency();
 }
 
 } // namespace Util

@@ -69,7 +69,7 @@ void LogManagerFork::takeFreeStreams(Internal::LogStreamState* head) {
         }
         for (int i = 0; i < kTries && !s->takenAtFork; ++i) {
             s->takenAtFork = mutex.try_lock();
-            Platform::cpuRelax();
+            Internal::Platform::cpuRelax();
         }
     }
 }
@@ -163,7 +163,7 @@ namespace Internal {
 
 void registerForkHandlers() {
     registerThreadForkHandler();
-    static const bool registered = Platform::registerForkHandlers(
+    static const bool registered = Internal::Platform::registerForkHandlers(
         &Logging::LogManagerFork::prepare, &Logging::LogManagerFork::parent, &Logging::LogManagerFork::child);
     static_cast<void>(registered);
 }

@@ -27,8 +27,8 @@ std::recursive_mutex& acquired(std::recursive_mutex& mutex) {
     for (int i = 0; i < kTries; ++i) {
         if (mutex.try_lock())
             return mutex;
-        Platform::cpuRelax();
-        Platform::cpuRelax();
+        Internal::Platform::cpuRelax();
+        Internal::Platform::cpuRelax();
     }
     mutex.lock();
     return mutex;

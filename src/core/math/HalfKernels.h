@@ -16,6 +16,7 @@
 #include <cstddef>
 
 namespace ZIR {
+namespace Internal {
 namespace HalfKernels {
 
 // Runs of this many values or more (48 MiB of floats and halves read and written) are written with
@@ -39,6 +40,7 @@ extern const Path avx512;   // AVX-512 F, BW and VL
 #endif
 
 } // namespace HalfKernels
+} // namespace Internal
 } // namespace ZIR
 
 #endif

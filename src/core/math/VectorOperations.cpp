@@ -65,7 +65,7 @@ void HomogenizeSSE(float4* first, const float4* last) {
 }
 
 bool SupportsSSE() {
-    return Platform::processorHasSSE2();
+    return Internal::Platform::processorHasSSE2();
 }
 
 } // namespace ZIR

@@ -14,6 +14,7 @@
 #include <ctime>
 
 namespace ZIR {
+namespace Internal {
 namespace Platform {
 
 // ---- debugger ---------------------------------------------------------------------------------
@@ -103,6 +104,7 @@ void cpuRelax();
 bool processorHasSSE2();
 
 } // namespace Platform
+} // namespace Internal
 } // namespace ZIR
 
 #endif

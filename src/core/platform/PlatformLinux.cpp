@@ -15,6 +15,7 @@
 #include <ctime>
 
 namespace ZIR {
+namespace Internal {
 namespace Platform {
 
 namespace {
@@ -142,4 +143,5 @@ void releaseExecutableMemory(void* base) {
 }
 
 } // namespace Platform
+} // namespace Internal
 } // namespace ZIR

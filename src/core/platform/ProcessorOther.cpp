@@ -1,6 +1,7 @@
 #include "core/platform/Platform.h"
 
 namespace ZIR {
+namespace Internal {
 namespace Platform {
 
 // The features this library asks for are x86 features; no other processor has them to report.
@@ -16,4 +17,5 @@ bool processorHasSSE2() {
 }
 
 } // namespace Platform
+} // namespace Internal
 } // namespace ZIR

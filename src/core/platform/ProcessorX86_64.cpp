@@ -9,6 +9,7 @@
 #include <immintrin.h>
 
 namespace ZIR {
+namespace Internal {
 namespace Platform {
 
 void cpuRelax() {
@@ -64,4 +65,5 @@ bool processorHasSSE2() {
 }
 
 } // namespace Platform
+} // namespace Internal
 } // namespace ZIR
