@@ -1,3 +1,5 @@
+// LogManager: the registry of named logs, their configuration and their shared targets.
+
 #include <zir/core/logging/LogManager.h>
 
 #include <zir/core/exceptions/Assert.h>
