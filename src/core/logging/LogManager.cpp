@@ -17,6 +17,7 @@
 #include <zir/core/utility/SharedPtr.h>
 
 #include "core/PerThreadCache.h"
+#include "core/logging/LogDiagnostics.h"
 #include "core/logging/LogEnvironment.h"
 #include "core/logging/LogFile.h"
 #include "core/logging/LogManagerFork.h"
@@ -24,6 +25,8 @@
 #include "core/logging/LogTable.h"
 
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -44,10 +47,29 @@ void LogManager::terminate() {
     ZIR_DELETE(manager);
 }
 
-LogManager& LogManager::instance() {
+void LogManager::missingInstance() {
     ZIR_ASSERT(pLogManager_);
-    return *pLogManager_;
+    std::abort(); // not reached: the assertion throws
 }
+
+void LogManager::setDiagnosticHandler(void (*handler)(const char* text)) {
+    Internal::setLogDiagnosticHandler(handler);
+}
+
+// instance() and the two isEnabled are inline in the header; the library keeps an exported copy of
+// each for the programs built before they were.
+namespace {
+[[maybe_unused]] __attribute__((used)) LogManager& (*const keepInstance)() = &LogManager::instance;
+[[maybe_unused]] __attribute__((used)) bool (LogManager::*const keepIsEnabledAtLevel)(
+    int, const LogManager::LogIndex&) = &LogManager::isEnabled;
+[[maybe_unused]] __attribute__((used)) bool (LogManager::*const keepIsEnabled)(const LogManager::LogIndex&) =
+    &LogManager::isEnabled;
+
+// Marks the causes reported for a log; returns those that were not marked before.
+unsigned firstReports(std::atomic<unsigned>& reported, unsigned causes) {
+    return causes & ~reported.fetch_or(causes, std::memory_order_relaxed);
+}
+} // namespace
 
 // Reads no environment variable and opens nothing: every log is configured on its first use.
 LogManager::LogManager() : segments_(), fileStreams_(), mutex_(), published_(nullptr) {}
@@ -64,36 +86,15 @@ LogManager::~LogManager() {
     }
 }
 
-// ---- queries: a configured entry is read without a lock ----------------------------------------
-
-inline std::uint64_t LogManager::stateOf(unsigned index) const {
-    const Internal::LogTableSlot slot = Internal::logTableSlot(index);
-    const LogStreamEntry* segment = segments_[slot.segment].load(std::memory_order_acquire);
-    return segment != nullptr ? segment[slot.offset].state.load(std::memory_order_acquire) : 0;
-}
-
-// Each query reads the entry and, only while it is not configured (or when the name is null,
-// which firstQuery refuses), calls firstQuery: the fast path calls nothing and throws nothing.
-inline std::uint64_t LogManager::queryState(const LogIndex& log) {
-    const std::uint64_t state = log.name != nullptr ? stateOf(log.index) : 0;
-    return (state & kConfigured) != 0 ? state : firstQuery(log);
-}
-
-bool LogManager::isEnabled(int level, const LogIndex& log) {
-    const std::uint64_t state = queryState(log);
-    return (state & kEnabled) != 0 && level <= static_cast<std::int32_t>(static_cast<std::uint32_t>(state));
-}
-
-bool LogManager::isEnabled(const LogIndex& log) {
-    return (queryState(log) & kEnabled) != 0;
-}
+// ---- queries: a configured entry is read without a lock (inline in the header) -------------
 
 LogStream& LogManager::getLogStream(const LogIndex& log) {
     const std::uint64_t state = queryState(log);
     LogStream* stream = nullptr;
     if ((state & kEnabled) != 0) {
         const Internal::LogTableSlot slot = Internal::logTableSlot(log.index);
-        stream = segments_[slot.segment].load(std::memory_order_acquire)[slot.offset].stream;
+        stream = segments_[slot.segment].load(std::memory_order_acquire)[slot.offset].stream.load(
+            std::memory_order_acquire);
     }
     ZIR_ASSERT(stream != nullptr);
     return *stream;
@@ -128,7 +129,20 @@ LogManager::LogStreamEntry& LogManager::entryOf(unsigned index) {
 std::uint64_t LogManager::firstQuery(const LogIndex& log) {
     ZIR_ASSERT(log.name != nullptr);
     ensureLogStreamVectorUpToDate(log);
-    return stateOf(log.index);
+    const std::uint64_t state = stateOf(log.index);
+    if ((state & kConfigured) == 0)
+        return state;
+    // Configured under another pointer: the same name elsewhere in memory, or a second name.
+    LogStreamEntry& entry = entryOf(log.index);
+    const char* name = entry.name.load(std::memory_order_relaxed);
+    if (std::strcmp(name, log.name) != 0 && firstReports(entry.reported, Internal::kSecondName) != 0) {
+        Internal::reportLogDiagnostic(String("log number ") + Internal::decimalText(log.index) +
+                                      " is named both \"" + name + "\" and \"" + log.name +
+                                      "\": the number alone names a log, so " + log.name + " has " + name +
+                                      "'s configuration");
+    }
+    entry.alias.store(log.name, std::memory_order_relaxed);
+    return state;
 }
 
 void LogManager::ensureLogStreamVectorUpToDate(const LogIndex& log) {
@@ -142,32 +156,52 @@ void LogManager::ensureLogStreamVectorUpToDate(const LogIndex& log) {
     LogStreamEntry& entry = entryOf(log.index);
     // Everything that allocates or can fail happens here, before the entry is published.
     const String name(log.name);
-    const String target = getFileName(name);
+    const char* targetText = Internal::logVariable(name, Internal::kLogTargetSuffix);
+    const String target = Internal::logTarget(targetText);
+    Internal::LogDiagnosis diagnosis(log.name, log.index);
     boost::shared_ptr<LogStream> stream;
     unsigned int items = 0;
     bool flush = false;
     if (!target.empty()) {
-        items = getPrefixItems(name);
+        const char* prefix = Internal::logVariable(name, Internal::kLogPrefixSuffix);
+        items = Internal::logPrefixItems(prefix);
+        diagnosis.checkPrefix(prefix, (name + Internal::kLogPrefixSuffix).c_str());
         flush = getFlush(name);
         stream = openFile(target);
+        if (stream->pFile_ != nullptr && !stream->pFile_->isOpen())
+            diagnosis.add(Internal::kTargetNotOpened,
+                          String("the target \"") + target + "\" (" + name + Internal::kLogTargetSuffix +
+                              ") cannot be opened for writing; the log's lines are lost");
     }
-    const int level = getLevel(name);
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    publish(entry, stream.get(), items, flush, level);
+    const char* levelText = Internal::logVariable(name, Internal::kLogLevelSuffix);
+    const int level = Internal::logLevel(levelText);
+    diagnosis.checkLevel(levelText, (name + Internal::kLogLevelSuffix).c_str());
+    bool published = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        if ((entry.state.load(std::memory_order_relaxed) & kConfigured) == 0) {
+            entry.name.store(log.name, std::memory_order_relaxed);
+            entry.alias.store(log.name, std::memory_order_relaxed);
+        }
+        published = publish(entry, stream.get(), items, flush, level);
+    }
+    if (published && diagnosis.causes() != 0)
+        diagnosis.deliver(firstReports(entry.reported, diagnosis.causes()));
 }
 
-void LogManager::publish(LogStreamEntry& entry, LogStream* stream, unsigned int prefixItems, bool flush,
+bool LogManager::publish(LogStreamEntry& entry, LogStream* stream, unsigned int prefixItems, bool flush,
                          int level) {
     if ((entry.state.load(std::memory_order_relaxed) & kConfigured) != 0)
-        return; // another thread configured the log first
+        return false; // another thread configured the log first
     if (stream != nullptr) {
         stream->setPrefixItems(prefixItems);
         if (flush)
             stream->pState_->flushEachLine.store(true, std::memory_order_relaxed);
+        entry.stream.store(stream, std::memory_order_relaxed);
     }
-    entry.stream = stream;
     entry.state.store(kConfigured | (stream != nullptr ? kEnabled : 0) | static_cast<std::uint32_t>(level),
                       std::memory_order_release);
+    return true;
 }
 
 boost::shared_ptr<LogStream> LogManager::openFile(const String& target) {

@@ -14,17 +14,25 @@
 // Logs naming the same target text share one LogStream: their prefix items add up, and an
 // N_FLUSH of one flushes the lines of all.
 //
-// Queries of a configured log take no lock, and no allocation hook is called under a lock of the
-// manager, so a hook may query and write logs; a query of a log from inside the same thread's
-// first query of it, or nested inside eight first queries, answers as for a disabled log
-// (isEnabled false, getLogStream fails its assertion). A null LogIndex::name fails a ZIR_ASSERT,
-// so does getLogStream on a disabled log; a number too large for the table propagates the
-// allocator's failure and configures nothing. After fork() the child can log at once, and no text
-// buffered before the fork is written twice; a fork from inside a locker's scope does not wait for
-// the streams other threads hold, which start afresh in the child. A child that calls exec has
-// nothing to do: log files close on exec.
+// Queries of a configured log take no lock and call nothing: instance() and isEnabled are inline
+// reads of what the manager published. No allocation hook, and no diagnostic handler, is called
+// under a lock of the manager, so a hook may query and write logs; a query of a log from inside
+// the same thread's first query of it, or nested inside eight first queries, answers as for a
+// disabled log (isEnabled false, getLogStream fails its assertion). A null LogIndex::name fails a
+// ZIR_ASSERT, so does getLogStream on a disabled log; a number too large for the table propagates
+// the allocator's failure and configures nothing. After fork() the child can log at once, and no
+// text buffered before the fork is written twice; a fork from inside a locker's scope does not
+// wait for the streams other threads hold, which start afresh in the child. A child that calls
+// exec has nothing to do: log files close on exec.
+//
+// Misconfiguration is reported to the diagnostic handler, once per log and cause: an unknown
+// prefix item, a level that is not a number, a target that cannot be opened (the log stays
+// enabled, its text is lost), and a second name for a log number already named (the number alone
+// names the log: the second name shares the first one's configuration). The default handler
+// writes one line to standard error, beginning with "ZIR Core:".
 
 #include <zir/core/ZIRCoreExport.h>
+#include <zir/core/detail/LogTable.h>
 #include <zir/core/memory/ZIRAllocator.h>
 #include <zir/core/memory/ZIRString.h>
 
@@ -59,55 +67,96 @@ public:
 
     static void initialize();
     static void terminate();
-    static LogManager& instance();
+    // The instance; fails a ZIR_ASSERT while there is none.
+    ZIR_CORE_EXPORT static LogManager& instance() {
+        LogManager* manager = pLogManager_;
+        if (manager == nullptr)
+            missingInstance();
+        return *manager;
+    }
 
     ~LogManager();
     LogManager(const LogManager&) = delete;
     LogManager& operator=(const LogManager&) = delete;
 
     // True when the log has a stream and level <= the log's level (signed comparison).
-    bool isEnabled(int level, const LogIndex& log);
+    ZIR_CORE_EXPORT bool isEnabled(int level, const LogIndex& log) {
+        const std::uint64_t state = queryState(log);
+        return (state & kEnabled) != 0 &&
+               level <= static_cast<std::int32_t>(static_cast<std::uint32_t>(state));
+    }
     // True when the log has a stream, whatever its level.
-    bool isEnabled(const LogIndex& log);
+    ZIR_CORE_EXPORT bool isEnabled(const LogIndex& log) { return (queryState(log) & kEnabled) != 0; }
     // The log's stream, valid until the manager is destroyed. Only for an enabled log.
     LogStream& getLogStream(const LogIndex& log);
 
+    // The function that receives the text of each report of misconfiguration (one line, without
+    // its "\n"), from the thread whose query or configuration found it, under no lock of the
+    // library; null: nothing is reported. Any thread, any time, with or without a manager; the
+    // default writes "ZIR Core: " and the text to standard error.
+    static void setDiagnosticHandler(void (*handler)(const char* text));
+
 private:
+    friend class BufferedLogLine;
     friend class FunctionLogger;
     friend struct LogManagerFork;
 
     // One log number. state is 0 until the log is configured; then it holds kConfigured, kEnabled
-    // for a log with a stream, and the level in its low 32 bits. stream is written before state is
-    // published (release) and never again.
+    // for a log with a stream, and the level in its low 32 bits. name is the name the log was
+    // configured with and alias the last other pointer to a name the queries found for it (the
+    // same text at another address, or a second name, reported); both are written before state
+    // is published (release), stream too, which is never null again once it is set. reported holds
+    // the causes of misconfiguration already reported for the log.
     struct LogStreamEntry {
         std::atomic<std::uint64_t> state;
-        LogStream* stream;
+        std::atomic<LogStream*> stream;
+        std::atomic<const char*> name;
+        std::atomic<const char*> alias;
+        std::atomic<unsigned> reported;
     };
     static constexpr std::uint64_t kConfigured = std::uint64_t{1} << 32;
     static constexpr std::uint64_t kEnabled = std::uint64_t{1} << 33;
-    static constexpr unsigned kSegments = 29;
+    static constexpr unsigned kSegments = detail::kLogTableSegments;
 
     using FileStreamMap = std::map<String, boost::shared_ptr<LogStream>, std::less<String>,
                                    ZIRAllocator<std::pair<const String, boost::shared_ptr<LogStream>>>>;
 
     LogManager();
 
-    // The entry's state, or 0 when its segment does not exist yet. (Inline, defined with the
-    // queries: the queries' fast path calls no function.)
-    inline std::uint64_t stateOf(unsigned index) const;
-    // The log's configured state: stateOf, or firstQuery while the entry is not configured.
-    inline std::uint64_t queryState(const LogIndex& log);
+    [[noreturn]] static void missingInstance();
+    // The entry's state, or 0 when its segment does not exist yet.
+    std::uint64_t stateOf(unsigned index) const {
+        const detail::LogTableSlot slot = detail::logTableSlot(index);
+        const LogStreamEntry* segment = segments_[slot.segment].load(std::memory_order_acquire);
+        return segment != nullptr ? segment[slot.offset].state.load(std::memory_order_acquire) : 0;
+    }
+    // The log's configured state: read inline when the entry is configured under this name
+    // pointer, else firstQuery's answer.
+    std::uint64_t queryState(const LogIndex& log) {
+        const detail::LogTableSlot slot = detail::logTableSlot(log.index);
+        const LogStreamEntry* segment = segments_[slot.segment].load(std::memory_order_acquire);
+        if (segment != nullptr) {
+            const LogStreamEntry& entry = segment[slot.offset];
+            const std::uint64_t state = entry.state.load(std::memory_order_acquire);
+            if ((state & kConfigured) != 0 && (entry.name.load(std::memory_order_relaxed) == log.name ||
+                                               entry.alias.load(std::memory_order_relaxed) == log.name))
+                return state;
+        }
+        return firstQuery(log);
+    }
     // The log's entry, its segment made if needed; may throw what the allocator throws.
     LogStreamEntry& entryOf(unsigned index);
-    // The entry's state after configuring the log (see ensureLogStreamVectorUpToDate): the queries'
-    // path for an entry that is not configured yet.
+    // The queries' path for an entry that is not configured yet or was found under another name
+    // pointer: configures the log (see ensureLogStreamVectorUpToDate), compares the names, and
+    // returns the entry's state.
     std::uint64_t firstQuery(const LogIndex& log);
     // Configures the log if it is not yet: builds its configuration outside the mutex and publishes
     // it under the mutex. A query from inside the thread's own first query of the number returns
     // with the entry unconfigured.
     void ensureLogStreamVectorUpToDate(const LogIndex& log);
-    // Under mutex_: fills the entry and publishes it, unless another thread did.
-    void publish(LogStreamEntry& entry, LogStream* stream, unsigned int prefixItems, bool flush, int level);
+    // Under mutex_: fills the entry and publishes it, unless another thread did (the caller has
+    // set its names); true when it did.
+    bool publish(LogStreamEntry& entry, LogStream* stream, unsigned int prefixItems, bool flush, int level);
     String getFileName(const String& name);
     int getLevel(const String& name);
     unsigned int getPrefixItems(const String& name);
