@@ -110,7 +110,7 @@ TEST_F(LogLineMacro, IsOneStatementInUnbracedIfElse) {
 }
 
 // Names the macro could collide with, in scope where it is used; and a ZIR_LOG inside the
-// expression of another (a function that logs), which takes the re-entrant lock.
+// expression of another (a function that logs), whose line is written first, whole.
 TEST_F(LogLineMacro, NamesAroundItDoNotMatter) {
     const int log = 1, level = 2, line = 3, zirLogLine = 4;
     struct LogManager {};
@@ -121,8 +121,7 @@ TEST_F(LogLineMacro, NamesAroundItDoNotMatter) {
         return 6;
     };
     ZIR_LOG(kLine, 0) << log << level << line << zirLogLine << ZIR << " then " << inner();
-    // The inner line ends the outer one's first part; the rest is a line of its own.
-    EXPECT_EQ(finish(), " 12345 then inner\n 6\n");
+    EXPECT_EQ(finish(), " inner\n 12345 then 6\n");
 }
 
 // An inserted expression that throws: the exception passes, the line is ended and the lock is
@@ -139,8 +138,8 @@ TEST_F(LogLineMacro, AnInsertionThatThrowsEndsTheLineAndReleasesTheLock) {
     EXPECT_EQ(finish(), " value \n other thread\n");
 }
 
-// A stream whose exception mask the client set: the insertion's exception passes; ending the line
-// in the destructor throws nothing.
+// A stream whose exception mask the client set: the line is formatted in the thread's buffer, and
+// writing it to the failing stream throws nothing (the line is lost).
 TEST_F(LogLineMacro, TheEndOfTheLineNeverThrows) {
     ::setenv("LOGLINEBAD_LOG", "/nonexistent-zir-folder/bad.log", 1);
     ::setenv("LOGLINEBAD_LEVEL", "0", 1);
@@ -148,10 +147,23 @@ TEST_F(LogLineMacro, TheEndOfTheLineNeverThrows) {
     ZIR::Logging::LogManager& manager = ZIR::Logging::LogManager::instance();
     ASSERT_TRUE(manager.isEnabled(bad));
     manager.getLogStream(bad).ostr().exceptions(std::ios_base::badbit);
-    EXPECT_THROW(ZIR_LOG(bad, 0) << "lost", std::ios_base::failure);
+    EXPECT_NO_THROW(ZIR_LOG(bad, 0) << "lost");
     EXPECT_NO_THROW(ZIR_LOG(bad, 0));
 }
 
-TEST(LogLineWithoutManager, Throws) {
-    EXPECT_THROW(ZIR_LOG(kLine, 0) << "x", ZIR::InternalException);
+// Without a log manager ZIR_LOG is off: no exception, nothing evaluated. The four-step form and a
+// FunctionLogger still fail their assertion.
+TEST(LogLineWithoutManager, IsOff) {
+    ::setenv("LOGLINE_LOG", "cout", 1);
+    evaluations = 0;
+    int logs = 0;
+    EXPECT_NO_THROW(ZIR_LOG((++logs, kLine), counted(0)) << counted(1));
+    EXPECT_EQ(evaluations, 1) << "the level is evaluated, the insertions are not";
+    EXPECT_EQ(logs, 1);
+    EXPECT_THROW(ZIR::Logging::LogManager::instance(), ZIR::InternalException);
+    EXPECT_THROW(ZIR::Logging::FunctionLogger("Line", "off", kLine), ZIR::InternalException);
+    Library::initialize();
+    Library::terminate();
+    EXPECT_NO_THROW(ZIR_LOG(kLine, 0) << counted(2)) << "after terminate() as before initialize()";
+    EXPECT_EQ(evaluations, 1);
 }

@@ -1,17 +1,92 @@
-// LogLine: the one statement of a log line behind ZIR_LOG.
+// LogLine and BufferedLogLine: the one statement of a log line behind ZIR_LOG.
 
 #include <zir/core/logging/LogLine.h>
 
+#include <zir/core/logging/FilteringOutputStreambuf.h>
 #include <zir/core/logging/LogStream.h>
+
+#include "core/logging/LineBuffer.h"
+#include "core/logging/LogStreamState.h"
+
+#include <mutex>
 
 namespace ZIR {
 namespace Logging {
 
-LogLine::LogLine(const LogManager::LogIndex& log, int level) : locker_(), pOstr_(nullptr) {
-    LogManager& manager = LogManager::instance();
-    if (!manager.isEnabled(level, log))
+// ---- BufferedLogLine: formatted in the thread's buffer, written whole -------------------------
+
+void BufferedLogLine::start(LogStream& stream) {
+    Internal::LineBuffer* buffer = Internal::LineBuffer::acquire();
+    if (buffer == nullptr) {
+        // A line inside another line: written under the lock, as the four-step form writes.
+        locker_.emplace(&stream);
+        pOstr_ = &stream.ostr();
         return;
-    LogStream& stream = manager.getLogStream(log);
+    }
+    Internal::LogStreamState& state = *stream.pState_;
+    if (buffer->formatSerial != state.serial ||
+        buffer->formatGeneration != state.formatGeneration.load(std::memory_order_acquire)) {
+        // Another writer changed the state (or the buffer held another stream's): copied under
+        // the lock, which allocates nothing.
+        const std::lock_guard<std::recursive_mutex> lock(stream.mutex_);
+        std::ostream& ostr = stream.ostr();
+        Internal::FormatState::of(ostr).applyTo(buffer->stream());
+        if (buffer->stream().getloc() != ostr.getloc())
+            buffer->stream().imbue(ostr.getloc());
+        buffer->imbued = false;
+        buffer->formatSerial = state.serial;
+        buffer->formatGeneration = state.formatGeneration.load(std::memory_order_relaxed);
+    }
+    pStream_ = &stream;
+    pBuffer_ = buffer;
+    pOstr_ = &buffer->stream();
+}
+
+void BufferedLogLine::finish() {
+    if (pOstr_ == nullptr)
+        return;
+    std::ostream& line = *pOstr_;
+    pOstr_ = nullptr;
+    if (pBuffer_ == nullptr) {
+        try {
+            line << '\n';
+        } catch (...) {
+            // A stream whose exception mask the writer set: the line is lost, the lock released.
+        }
+        locker_.reset();
+        return;
+    }
+    Internal::LineBuffer& buffer = *pBuffer_;
+    pBuffer_ = nullptr;
+    try {
+        line << '\n';
+        LogStreamLocker locker(pStream_);
+        std::ostream& ostr = pStream_->ostr();
+        ostr.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        // What the line did to the format state stays, as it would have on ostr() itself.
+        const Internal::FormatState left = Internal::FormatState::of(line);
+        if (left != Internal::FormatState::of(ostr))
+            left.applyTo(ostr);
+        if (buffer.imbued)
+            ostr.imbue(line.getloc());
+        Internal::LogStreamState& state = *pStream_->pState_;
+        Internal::noteFormat(state, ostr);
+        buffer.formatSerial = state.serial;
+        buffer.formatGeneration = state.formatGeneration.load(std::memory_order_relaxed);
+    } catch (...) {
+        // A stream whose exception mask the client set: the line is lost, the lock released.
+        buffer.formatSerial = 0;
+    }
+    buffer.release();
+}
+
+// ---- LogLine: formatted under the lock ---------------------------------------------------------
+
+LogLine::LogLine(const LogManager::LogIndex& log, int level) : locker_(), pOstr_(nullptr) {
+    LogManager* manager = LogManager::pLogManager_;
+    if (manager == nullptr || !manager->isEnabled(level, log))
+        return;
+    LogStream& stream = manager->getLogStream(log);
     locker_.emplace(&stream);
     pOstr_ = &stream.ostr();
 }

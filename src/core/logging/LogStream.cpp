@@ -25,6 +25,20 @@ namespace Logging {
 
 namespace {
 std::atomic<std::uint64_t> lastSerial{0};
+
+// The filtering stream of a LogStream: an imbue of ostr() raises the format generation, so that the
+// ZIR_LOG lines format with the new locale.
+class ObservedFilteringStream final : public FilteringOStream<LoggingInserter> {
+public:
+    ObservedFilteringStream(std::ostream& dest, std::atomic<std::uint64_t>& generation)
+        : FilteringOStream<LoggingInserter>(dest), generation_(generation) {}
+
+protected:
+    void imbue(const std::locale&) override { generation_.fetch_add(1, std::memory_order_release); }
+
+private:
+    std::atomic<std::uint64_t>& generation_;
+};
 } // namespace
 
 LogStream::LogStream(const String& name) : LogStream(name, true) {}
@@ -45,10 +59,11 @@ LogStream::LogStream(const String& name, bool truncate)
             pFile_ = ZIR_NEW Internal::LogFile(name_.c_str(), truncate);
             pTarget_ = &pFile_->stream();
         }
-        pFilteringStream_ = ZIR_NEW FilteringOStream<LoggingInserter>(*pTarget_);
+        pFilteringStream_ = ZIR_NEW ObservedFilteringStream(*pTarget_, pState_->formatGeneration);
         // Numbers through the library's own facet, unless the program chose another locale.
         if (std::locale() == std::locale::classic())
             pFilteringStream_->imbue(Internal::logStreamLocale());
+        pState_->format = Internal::FormatState::of(*pFilteringStream_);
     } catch (...) {
         // The locale is made with the first stream and may fail after the filtering stream exists.
         ZIR_DELETE(pFilteringStream_);

@@ -53,6 +53,7 @@ LogStreamLocker::~LogStreamLocker() {
         // A stream whose exception mask the writer set: the lock is released all the same.
     }
     Internal::LogStreamState& state = *pLogStream_->pState_;
+    Internal::noteFormat(state, pLogStream_->ostr());
     if (--state.holds == 0)
         state.holder.store(0, std::memory_order_relaxed);
 }

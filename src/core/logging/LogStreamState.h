@@ -2,8 +2,11 @@
 #ifndef ZIR_SRC_CORE_LOGGING_LOGSTREAMSTATE_H
 #define ZIR_SRC_CORE_LOGGING_LOGSTREAMSTATE_H
 
+#include "core/logging/LineBuffer.h"
+
 #include <atomic>
 #include <cstdint>
+#include <ios>
 
 namespace ZIR {
 namespace Logging {
@@ -27,11 +30,25 @@ struct LogStreamState {
     // tell the streams the forking thread holds itself.
     std::atomic<std::uint32_t> holder{0};
     unsigned holds = 0;
+    // The format state of ostr() as the last writer left it, and its generation, raised whenever
+    // that state or the locale of ostr() changes: both written under the stream's lock, the
+    // generation read without it by the ZIR_LOG lines, which copy the state only when it moved.
+    FormatState format{};
+    std::atomic<std::uint64_t> formatGeneration{1};
     // fork() handling's record from before the fork to after it (written and read by the forking
     // thread alone): the forking thread's open lockers, and whether the handler took the lock.
     unsigned holdsAtFork = 0;
     bool takenAtFork = false;
 };
+
+// Under the stream's lock, when a writer releases it: notes a change of ostr()'s format state.
+inline void noteFormat(LogStreamState& state, const std::ios& ostr) {
+    const FormatState now = FormatState::of(ostr);
+    if (now != state.format) {
+        state.format = now;
+        state.formatGeneration.fetch_add(1, std::memory_order_release);
+    }
+}
 
 } // namespace Internal
 } // namespace ZIR

@@ -99,6 +99,7 @@ public:
 private:
     friend class BufferedLogLine;
     friend class FunctionLogger;
+    friend class LogLine;
     friend struct LogManagerFork;
 
     // One log number. state is 0 until the log is configured; then it holds kConfigured, kEnabled

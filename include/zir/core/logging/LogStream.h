@@ -66,6 +66,7 @@ public:
     void setPrefixItems(unsigned int items);
 
 private:
+    friend class BufferedLogLine;
     friend class FunctionLogger;
     friend class LogManager;
     friend class LogStreamLocker;
