@@ -51,16 +51,25 @@ std::size_t appendMilliseconds(char (&text)[kDateTextCapacity], std::size_t leng
     return length + 4;
 }
 
+namespace {
+
+// Out of line: a line in the second already converted (nearly every line) then returns the cached
+// text without setting up the conversion's frame.
+[[gnu::noinline]] void convertSecond(SecondText& cache, std::time_t now) {
+    std::tm local;
+    if (!Internal::Platform::localTime(now, local))
+        std::memset(&local, 0, sizeof local);
+    cache.length = static_cast<unsigned char>(formatDateTime(local, cache.text));
+    cache.second = now;
+    cache.valid = true;
+}
+
+} // namespace
+
 std::string_view dateTextAt(std::time_t now) {
     SecondText& cache = tlsSecondText;
-    if (!cache.valid || cache.second != now) {
-        std::tm local;
-        if (!Internal::Platform::localTime(now, local))
-            std::memset(&local, 0, sizeof local);
-        cache.length = static_cast<unsigned char>(formatDateTime(local, cache.text));
-        cache.second = now;
-        cache.valid = true;
-    }
+    if (!cache.valid || cache.second != now)
+        convertSecond(cache, now);
     return std::string_view(cache.text, cache.length);
 }
 
