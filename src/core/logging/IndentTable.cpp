@@ -1,3 +1,5 @@
+// The per-thread indentation table of a log stream's inserter, and the notes of a thread's entries.
+
 #include "core/logging/IndentTable.h"
 
 #include "core/CurrentThread.h"

@@ -1,3 +1,5 @@
+// The start of a log line: the prefix items and the indentation.
+
 #include "core/logging/LinePrefix.h"
 
 #include <cstring>
