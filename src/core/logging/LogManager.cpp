@@ -69,6 +69,16 @@ namespace {
 unsigned firstReports(std::atomic<unsigned>& reported, unsigned causes) {
     return causes & ~reported.fetch_or(causes, std::memory_order_relaxed);
 }
+
+// A second name for a log number, once per log.
+template <class Entry>
+void reportSecondName(Entry& entry, unsigned index, const char* first, const char* second) {
+    if (firstReports(entry.reported, Internal::kSecondName) == 0)
+        return;
+    Internal::reportLogDiagnostic(String("log number ") + Internal::decimalText(index) + " is named both \"" +
+                                  first + "\" and \"" + second + "\": the number alone names a log, so " +
+                                  second + " has " + first + "'s configuration");
+}
 } // namespace
 
 // Reads no environment variable and opens nothing: every log is configured on its first use.
@@ -135,12 +145,8 @@ std::uint64_t LogManager::firstQuery(const LogIndex& log) {
     // Configured under another pointer: the same name elsewhere in memory, or a second name.
     LogStreamEntry& entry = entryOf(log.index);
     const char* name = entry.name.load(std::memory_order_relaxed);
-    if (std::strcmp(name, log.name) != 0 && firstReports(entry.reported, Internal::kSecondName) != 0) {
-        Internal::reportLogDiagnostic(String("log number ") + Internal::decimalText(log.index) +
-                                      " is named both \"" + name + "\" and \"" + log.name +
-                                      "\": the number alone names a log, so " + log.name + " has " + name +
-                                      "'s configuration");
-    }
+    if (std::strcmp(name, log.name) != 0)
+        reportSecondName(entry, log.index, name, log.name);
     entry.alias.store(log.name, std::memory_order_relaxed);
     return state;
 }
@@ -193,6 +199,8 @@ bool LogManager::publish(LogStreamEntry& entry, LogStream* stream, unsigned int 
                          int level) {
     if ((entry.state.load(std::memory_order_relaxed) & kConfigured) != 0)
         return false; // another thread configured the log first
+    entry.items = prefixItems;
+    entry.flush = flush;
     if (stream != nullptr) {
         stream->setPrefixItems(prefixItems);
         if (flush)
@@ -202,6 +210,82 @@ bool LogManager::publish(LogStreamEntry& entry, LogStream* stream, unsigned int 
     entry.state.store(kConfigured | (stream != nullptr ? kEnabled : 0) | static_cast<std::uint32_t>(level),
                       std::memory_order_release);
     return true;
+}
+
+// ---- configuration from code -------------------------------------------------------------------
+
+void LogManager::configure(const LogIndex& log, const LogSettings& settings) {
+    ZIR_ASSERT(log.name != nullptr);
+    // Everything that allocates or can fail happens here, before the entry changes.
+    LogStreamEntry& entry = entryOf(log.index);
+    Internal::LogDiagnosis diagnosis(log.name, log.index);
+    const unsigned int items = Internal::logPrefixItems(settings.prefix.c_str());
+    diagnosis.checkPrefix(settings.prefix.c_str(), "LogSettings::prefix");
+    boost::shared_ptr<LogStream> stream;
+    if (!settings.target.empty()) {
+        stream = openFile(settings.target);
+        if (stream->pFile_ != nullptr && !stream->pFile_->isOpen())
+            diagnosis.add(
+                Internal::kTargetNotOpened,
+                String("the target \"") + settings.target +
+                    "\" (LogSettings::target) cannot be opened for writing; the log's lines are lost");
+    }
+    const char* firstName = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        firstName = entry.name.load(std::memory_order_relaxed);
+        if (firstName == nullptr) {
+            entry.name.store(log.name, std::memory_order_relaxed);
+            entry.alias.store(log.name, std::memory_order_relaxed);
+        }
+        LogStream* const left = entry.stream.load(std::memory_order_relaxed);
+        entry.items = items;
+        entry.flush = settings.flushEachLine;
+        if (stream != nullptr)
+            entry.stream.store(stream.get(), std::memory_order_relaxed);
+        entry.state.store(kConfigured | (stream != nullptr ? kEnabled : 0) |
+                              static_cast<std::uint32_t>(settings.level),
+                          std::memory_order_release);
+        refreshStreamOptions(stream.get());
+        if (left != stream.get())
+            refreshStreamOptions(left);
+    }
+    if (diagnosis.causes() != 0)
+        diagnosis.deliver(firstReports(entry.reported, diagnosis.causes()));
+    if (firstName != nullptr && std::strcmp(firstName, log.name) != 0)
+        reportSecondName(entry, log.index, firstName, log.name);
+}
+
+void LogManager::setLevel(const LogIndex& log, int level) {
+    if ((queryState(log) & kConfigured) == 0)
+        return; // inside this thread's first query of the log
+    LogStreamEntry& entry = entryOf(log.index);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const std::uint64_t state = entry.state.load(std::memory_order_relaxed);
+    entry.state.store((state & ~std::uint64_t{0xffffffffu}) | static_cast<std::uint32_t>(level),
+                      std::memory_order_release);
+}
+
+void LogManager::refreshStreamOptions(LogStream* stream) {
+    if (stream == nullptr)
+        return;
+    unsigned int items = 0;
+    bool flush = false;
+    for (unsigned s = 0; s < kSegments; ++s) {
+        const LogStreamEntry* segment = segments_[s].load(std::memory_order_relaxed);
+        if (segment == nullptr)
+            continue;
+        const std::size_t length = Internal::logTableSegmentLength(s);
+        for (std::size_t i = 0; i < length; ++i) {
+            const LogStreamEntry& e = segment[i];
+            if ((e.state.load(std::memory_order_relaxed) & kEnabled) != 0 &&
+                e.stream.load(std::memory_order_relaxed) == stream) {
+                items |= e.items;
+                flush = flush || e.flush;
+            }
+        }
+    }
+    stream->useOptions(items, flush);
 }
 
 boost::shared_ptr<LogStream> LogManager::openFile(const String& target) {

@@ -96,6 +96,11 @@ void LogStream::setPrefixItems(unsigned int items) {
     pFilteringStream_->inserter().setPrefixItems(items);
 }
 
+void LogStream::useOptions(unsigned int items, bool flushEachLine) {
+    pFilteringStream_->inserter().prefixItems_.store(items, std::memory_order_relaxed);
+    pState_->flushEachLine.store(flushEachLine, std::memory_order_relaxed);
+}
+
 void LogStream::prepareThread() {
     if (Internal::knowsIndentEntry(pState_->serial))
         return;

@@ -33,6 +33,7 @@
 
 #include <zir/core/ZIRCoreExport.h>
 #include <zir/core/detail/LogTable.h>
+#include <zir/core/logging/LogSettings.h>
 #include <zir/core/memory/ZIRAllocator.h>
 #include <zir/core/memory/ZIRString.h>
 
@@ -90,6 +91,21 @@ public:
     // The log's stream, valid until the manager is destroyed. Only for an enabled log.
     LogStream& getLogStream(const LogIndex& log);
 
+    // Configures the log from code, before or after its first query, replacing its whole
+    // configuration at once; from then on the log reads no environment variable (the logs the host
+    // does not configure keep theirs). Targets are shared as the environment shares them, and a
+    // stream the log leaves stays open until the manager is destroyed (a writer may hold it): each
+    // line goes whole to the old target or the new one. The prefix items and the per-line flush of
+    // a target are those of the enabled logs on it. Reports an unknown prefix item and a target
+    // that cannot be opened as the environment's are reported. Any thread, while others log; may
+    // throw what the allocator throws, and then changes nothing.
+    void configure(const LogIndex& log, const LogSettings& settings);
+    // Changes the log's level at once: a query sees the old level or the new one. A log not
+    // configured yet is configured first (from the environment, unless the host configured it);
+    // inside the thread's own first query of the log the level is not changed. Any thread, while
+    // others log.
+    void setLevel(const LogIndex& log, int level);
+
     // The function that receives the text of each report of misconfiguration (one line, without
     // its "\n"), from the thread whose query or configuration found it, under no lock of the
     // library; null: nothing is reported. Any thread, any time, with or without a manager; the
@@ -106,14 +122,17 @@ private:
     // for a log with a stream, and the level in its low 32 bits. name is the name the log was
     // configured with and alias the last other pointer to a name the queries found for it (the
     // same text at another address, or a second name, reported); both are written before state
-    // is published (release), stream too, which is never null again once it is set. reported holds
-    // the causes of misconfiguration already reported for the log.
+    // is published (release), stream too, which is never null again once it is set (a log that
+    // is configured off keeps its last stream). reported holds the causes of misconfiguration
+    // already reported for the log; items and flush what the log asks of its stream (under mutex_).
     struct LogStreamEntry {
         std::atomic<std::uint64_t> state;
         std::atomic<LogStream*> stream;
         std::atomic<const char*> name;
         std::atomic<const char*> alias;
         std::atomic<unsigned> reported;
+        unsigned items;
+        bool flush;
     };
     static constexpr std::uint64_t kConfigured = std::uint64_t{1} << 32;
     static constexpr std::uint64_t kEnabled = std::uint64_t{1} << 33;
@@ -162,6 +181,8 @@ private:
     int getLevel(const String& name);
     unsigned int getPrefixItems(const String& name);
     bool getFlush(const String& name);
+    // Under mutex_: gives the stream the prefix items and the flush of the enabled logs on it.
+    void refreshStreamOptions(LogStream* stream);
     // The shared stream for a target text, created on first request: looked up under the mutex,
     // built without it, entered under it (a stream another thread entered first stands, and the
     // spare is released after the mutex).
