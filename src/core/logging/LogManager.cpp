@@ -98,10 +98,12 @@ LogManager::~LogManager() {
 
 // ---- queries: a configured entry is read without a lock (inline in the header) -------------
 
+// A log that configure turned off keeps the stream it had: a writer whose isEnabled came just before
+// writes its line there.
 LogStream& LogManager::getLogStream(const LogIndex& log) {
     const std::uint64_t state = queryState(log);
     LogStream* stream = nullptr;
-    if ((state & kEnabled) != 0) {
+    if ((state & kConfigured) != 0) {
         const Internal::LogTableSlot slot = Internal::logTableSlot(log.index);
         stream = segments_[slot.segment].load(std::memory_order_acquire)[slot.offset].stream.load(
             std::memory_order_acquire);
@@ -205,7 +207,7 @@ bool LogManager::publish(LogStreamEntry& entry, LogStream* stream, unsigned int 
         stream->setPrefixItems(prefixItems);
         if (flush)
             stream->pState_->flushEachLine.store(true, std::memory_order_relaxed);
-        entry.stream.store(stream, std::memory_order_relaxed);
+        entry.stream.store(stream, std::memory_order_release);
     }
     entry.state.store(kConfigured | (stream != nullptr ? kEnabled : 0) | static_cast<std::uint32_t>(level),
                       std::memory_order_release);
@@ -242,7 +244,7 @@ void LogManager::configure(const LogIndex& log, const LogSettings& settings) {
         entry.items = items;
         entry.flush = settings.flushEachLine;
         if (stream != nullptr)
-            entry.stream.store(stream.get(), std::memory_order_relaxed);
+            entry.stream.store(stream.get(), std::memory_order_release);
         entry.state.store(kConfigured | (stream != nullptr ? kEnabled : 0) |
                               static_cast<std::uint32_t>(settings.level),
                           std::memory_order_release);

@@ -88,7 +88,9 @@ public:
     }
     // True when the log has a stream, whatever its level.
     ZIR_CORE_EXPORT bool isEnabled(const LogIndex& log) { return (queryState(log) & kEnabled) != 0; }
-    // The log's stream, valid until the manager is destroyed. Only for an enabled log.
+    // The log's stream, valid until the manager is destroyed. Only for an enabled log (or one that
+    // configure turned off: the stream it had, so that a writer whose isEnabled came just before
+    // the change writes its line there).
     LogStream& getLogStream(const LogIndex& log);
 
     // Configures the log from code, before or after its first query, replacing its whole
