@@ -99,9 +99,10 @@ TEST_F(LogConfigure, ReplacesTheWholeConfigurationAtOnce) {
     EXPECT_TRUE(manager().isEnabled(INT_MIN, kLog));
     ZIR_LOG(kLog, INT_MIN) << "two";
     EXPECT_EQ(ZIRLogTest::readFile(second.path()), "") << "no flush on the new target";
+    ZIR::Logging::LogStream* const secondStream = &manager().getLogStream(kLog);
     manager().configure(kLog, settings(""));
     EXPECT_FALSE(manager().isEnabled(kLog));
-    EXPECT_THROW(manager().getLogStream(kLog), ZIR::InternalException);
+    EXPECT_EQ(&manager().getLogStream(kLog), secondStream) << "the stream it had, for a writer in between";
     ZIR_LOG(kLog, INT_MIN) << "never";
     manager().configure(kLog, settings(first.path(), 0));
     ZIR_LOG(kLog, 0) << "three"; // back on the first target: the same stream, no truncation, no prefix
@@ -193,7 +194,9 @@ TEST_F(LogConfigure, ReportsTheCodesMistakesOnceAndTheSecondName) {
     EXPECT_NE(reports[2].find("named both \"CODE\" and \"CODESECOND\""), std::string::npos) << reports[2];
 }
 
-TEST_F(LogConfigure, ANullNameFailsItsAssertion) {
+TEST_F(LogConfigure, ANullNameOrAStreamOfALogThatNeverHadOneFailsItsAssertion) {
+    manager().configure(kLog, settings(""));
+    EXPECT_THROW(manager().getLogStream(kLog), ZIR::InternalException);
     EXPECT_THROW(manager().configure({0, nullptr}, settings("cout")), ZIR::InternalException);
     EXPECT_THROW(manager().setLevel({0, nullptr}, 1), ZIR::InternalException);
 }
