@@ -4,8 +4,8 @@
 // LogManager: the process-wide registry of the library's named logs. Exactly one instance exists
 // between Core::Library::initialize() and Core::Library::terminate(); instance() fails a
 // ZIR_ASSERT while there is none. Every stream it opens lives until it is destroyed, which closes
-// the files. A log named N is configured on the first query of its number, from the environment,
-// and never changes afterwards while the manager lives:
+// the files. A log named N is configured by the host (configure, setLevel) or, on the first query
+// of its number, from the environment, which it never reads again while the manager lives:
 //   N_LOG     the target, verbatim: "cout", "debugger" or a file path; unset or empty: log off
 //   N_PREFIX  ";"-separated items, each cut to its first word: "datetime", "datetimems", "threadid"
 //             (exact case); other items are ignored
@@ -59,8 +59,8 @@ class LogStream;
 class ZIR_CORE_EXPORT LogManager {
 public:
     // The handle naming a log: a small number chosen by the client, and the log's name, from which
-    // the environment variables are formed (name + "_LOG", "_LEVEL", "_PREFIX"). The number alone
-    // identifies the log; the name must be a NUL-terminated text.
+    // the environment variables are formed (name + "_LOG", "_PREFIX", "_FLUSH", "_LEVEL"). The
+    // number alone identifies the log; the name must be a NUL-terminated text.
     struct LogIndex {
         unsigned int index;
         const char* name;

@@ -4,8 +4,8 @@
 // LogStream: one output target of the logging subsystem, made from its target text (exact and
 // case-sensitive): "cout" is the process's standard output, "debugger" the debugger's output
 // channel (see DebuggerOstream), anything else a file path, opened for writing, which creates or
-// truncates the file. A file that cannot be opened is not reported (and holds no buffer): every
-// write to it fails and ostr() enters its bad state. File text reaches the system when the file's
+// truncates the file. A file that cannot be opened holds no buffer (the log manager reports it to
+// its diagnostic handler): every write to it fails and ostr() enters its bad state. File text reaches the system when the file's
 // 64 KiB buffer fills (its complete lines), when the stream is destroyed, or with each line for a
 // log that asks for it (N_FLUSH, see LogManager); flushing ostr() does not flush the file. A
 // write the system takes only in part or refuses (a full disk) keeps the bytes not yet written:
