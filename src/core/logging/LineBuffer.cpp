@@ -20,11 +20,12 @@ LineBuffer* LineBuffer::acquire() {
     buffer.busy_ = true;
     buffer.setp(buffer.block_, buffer.block_ + buffer.capacity_);
     buffer.stream_.clear();
-    buffer.imbued = false;
     return &buffer;
 }
 
-LineBuffer::LineBuffer() : block_(nullptr), capacity_(0), busy_(false), stream_(this) {}
+LineBuffer::LineBuffer()
+    : block_(nullptr), capacity_(0), busy_(false), formatSerial_(0), formatGeneration_(0), imbued_(false),
+      stream_(this) {}
 
 LineBuffer::~LineBuffer() {
     if (block_ != nullptr)
@@ -76,7 +77,7 @@ std::streamsize LineBuffer::xsputn(const char_type* s, std::streamsize n) {
 }
 
 void LineBuffer::imbue(const std::locale&) {
-    imbued = true;
+    imbued_ = true;
 }
 
 } // namespace Internal

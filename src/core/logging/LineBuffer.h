@@ -60,12 +60,21 @@ public:
     const char* data() const { return pbase(); }
     std::size_t size() const { return static_cast<std::size_t>(pptr() - pbase()); }
 
-    // The log stream (its serial number) and the generation of its format state that stream()
-    // holds; serial 0: none.
-    std::uint64_t formatSerial = 0;
-    std::uint64_t formatGeneration = 0;
-    // Set when the line imbued stream() (the locale then goes back to the log stream).
-    bool imbued = false;
+    // Whether stream() holds the format state of the log stream with this serial number, of this
+    // generation.
+    bool holdsFormat(std::uint64_t serial, std::uint64_t generation) const {
+        return formatSerial_ == serial && formatGeneration_ == generation;
+    }
+    // Notes that stream() holds that state now; forgetFormat: that it holds none known.
+    void markFormat(std::uint64_t serial, std::uint64_t generation) {
+        formatSerial_ = serial;
+        formatGeneration_ = generation;
+        imbued_ = false;
+    }
+    void forgetFormat() { formatSerial_ = 0; }
+    // Whether the line imbued stream() since the state was marked (the locale then goes back to
+    // the log stream).
+    bool imbued() const { return imbued_; }
 
 protected:
     int_type overflow(int_type c) override;
@@ -79,6 +88,11 @@ private:
     char* block_;
     std::size_t capacity_;
     bool busy_;
+    // The log stream (its serial number; 0: none) and the generation of its format state that
+    // stream() holds.
+    std::uint64_t formatSerial_;
+    std::uint64_t formatGeneration_;
+    bool imbued_;
     std::ostream stream_;
 };
 

@@ -13,7 +13,8 @@ namespace Internal {
 namespace {
 
 void writeToStandardError(const char* text) {
-    std::fprintf(stderr, "ZIR Core: %s\n", text);
+    static_cast<void>(
+        std::fprintf(stderr, "ZIR Core: %s\n", text)); // a report that cannot be written is lost
 }
 
 std::atomic<void (*)(const char*)> diagnosticHandler{&writeToStandardError};

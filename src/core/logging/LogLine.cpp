@@ -24,8 +24,7 @@ void BufferedLogLine::start(LogStream& stream) {
         return;
     }
     Internal::LogStreamState& state = *stream.pState_;
-    if (buffer->formatSerial != state.serial ||
-        buffer->formatGeneration != state.formatGeneration.load(std::memory_order_acquire)) {
+    if (!buffer->holdsFormat(state.serial, state.formatGeneration.load(std::memory_order_acquire))) {
         // Another writer changed the state (or the buffer held another stream's): copied under
         // the lock, which allocates nothing.
         const std::lock_guard<std::recursive_mutex> lock(stream.mutex_);
@@ -33,9 +32,7 @@ void BufferedLogLine::start(LogStream& stream) {
         Internal::FormatState::of(ostr).applyTo(buffer->stream());
         if (buffer->stream().getloc() != ostr.getloc())
             buffer->stream().imbue(ostr.getloc());
-        buffer->imbued = false;
-        buffer->formatSerial = state.serial;
-        buffer->formatGeneration = state.formatGeneration.load(std::memory_order_relaxed);
+        buffer->markFormat(state.serial, state.formatGeneration.load(std::memory_order_relaxed));
     }
     pStream_ = &stream;
     pBuffer_ = buffer;
@@ -67,15 +64,14 @@ void BufferedLogLine::finish() {
         const Internal::FormatState left = Internal::FormatState::of(line);
         if (left != Internal::FormatState::of(ostr))
             left.applyTo(ostr);
-        if (buffer.imbued)
+        if (buffer.imbued())
             ostr.imbue(line.getloc());
         Internal::LogStreamState& state = *pStream_->pState_;
         Internal::noteFormat(state, ostr);
-        buffer.formatSerial = state.serial;
-        buffer.formatGeneration = state.formatGeneration.load(std::memory_order_relaxed);
+        buffer.markFormat(state.serial, state.formatGeneration.load(std::memory_order_relaxed));
     } catch (...) {
         // A stream whose exception mask the client set: the line is lost, the lock released.
-        buffer.formatSerial = 0;
+        buffer.forgetFormat();
     }
     buffer.release();
 }
