@@ -13,8 +13,15 @@ namespace {
 constexpr std::size_t kFirstCapacity = 256;
 } // namespace
 
-LineBuffer* LineBuffer::acquire() {
+namespace {
+LineBuffer& callingThreads() {
     thread_local LineBuffer buffer;
+    return buffer;
+}
+} // namespace
+
+LineBuffer* LineBuffer::acquire() {
+    LineBuffer& buffer = callingThreads();
     if (buffer.busy_)
         return nullptr;
     buffer.busy_ = true;
@@ -26,6 +33,16 @@ LineBuffer* LineBuffer::acquire() {
 LineBuffer::LineBuffer()
     : block_(nullptr), capacity_(0), busy_(false), formatSerial_(0), formatGeneration_(0), imbued_(false),
       stream_(this) {}
+
+void LineBuffer::releaseCallingThreads() {
+    LineBuffer& buffer = callingThreads();
+    if (buffer.busy_ || buffer.block_ == nullptr)
+        return;
+    ZIRAllocator<char>().deallocate(buffer.block_, buffer.capacity_);
+    buffer.block_ = nullptr;
+    buffer.capacity_ = 0;
+    buffer.setp(nullptr, nullptr);
+}
 
 LineBuffer::~LineBuffer() {
     if (block_ != nullptr)

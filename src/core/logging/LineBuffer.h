@@ -2,7 +2,8 @@
 #ifndef ZIR_SRC_CORE_LOGGING_LINEBUFFER_H
 #define ZIR_SRC_CORE_LOGGING_LINEBUFFER_H
 
-// Internal: one per thread, made on the thread's first line and released when the thread ends. Its
+// Internal: one per thread, made on the thread's first line and released when the thread ends (or
+// by the log manager's terminate(), for the thread that calls it). Its
 // characters are held in one block from the library allocator, grown by doubling and kept for the
 // thread's next lines; a block that cannot grow refuses the characters (the stream goes bad, the
 // line keeps what fitted). The stream over it carries the format state of the log stream the line
@@ -50,6 +51,10 @@ public:
     static LineBuffer* acquire();
     // Gives the buffer back to its thread.
     void release() { busy_ = false; }
+    // Releases the calling thread's block, unless a line is being formatted in it (the log
+    // manager's terminate(): the terminating thread's buffer goes with the manager, the other
+    // threads' when they end).
+    static void releaseCallingThreads();
 
     LineBuffer();
     ~LineBuffer() override;

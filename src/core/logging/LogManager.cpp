@@ -17,6 +17,7 @@
 #include <zir/core/utility/SharedPtr.h>
 
 #include "core/logging/FirstQueryMarks.h"
+#include "core/logging/LineBuffer.h"
 #include "core/logging/LogDiagnostics.h"
 #include "core/logging/LogEnvironment.h"
 #include "core/logging/LogFile.h"
@@ -45,6 +46,7 @@ void LogManager::terminate() {
     LogManager* manager = pLogManager_;
     pLogManager_ = nullptr;
     ZIR_DELETE(manager);
+    Internal::LineBuffer::releaseCallingThreads();
 }
 
 void LogManager::missingInstance() {

@@ -23,7 +23,8 @@
 // No lock is held while the inserted expressions run: a line that one of them writes (to any log)
 // is written before this one. A ZIR_LOG inside such an expression has no buffer of its own: it
 // writes under the stream's lock as the four-step form does. The buffer's block comes from the
-// allocation hooks, outside every lock, and is kept for the thread's next lines.
+// allocation hooks, outside every lock, and is kept for the thread's next lines until the thread
+// ends (the thread that calls terminate(): until then).
 
 #include <zir/core/ZIRCoreExport.h>
 #include <zir/core/logging/LogManager.h>
