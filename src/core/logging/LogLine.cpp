@@ -30,8 +30,9 @@ void BufferedLogLine::start(LogStream& stream) {
         const std::lock_guard<std::recursive_mutex> lock(stream.mutex_);
         std::ostream& ostr = stream.ostr();
         Internal::FormatState::of(ostr).applyTo(buffer->stream());
-        if (buffer->stream().getloc() != ostr.getloc())
-            buffer->stream().imbue(ostr.getloc());
+        // Always imbued: comparing two locales may build their names, an allocation that passes by
+        // the hooks.
+        buffer->stream().imbue(ostr.getloc());
         buffer->markFormat(state.serial, state.formatGeneration.load(std::memory_order_relaxed));
     }
     pStream_ = &stream;
