@@ -56,6 +56,7 @@
 
 namespace ZIR {
 namespace Internal {
+struct ForkHandling;
 struct LogStreamState;
 } // namespace Internal
 
@@ -90,7 +91,7 @@ public:
 
 private:
     friend class FunctionLogger;
-    friend struct LogManagerFork;
+    friend struct Internal::ForkHandling;
 
     // One log number. state is 0 until the log is configured; then it holds kConfigured, kEnabled
     // for a log with a stream, and the level in its low 32 bits. stream is written before state is
