@@ -193,7 +193,7 @@ void LogStreamState::writerDone() {
         holder.store(0, std::memory_order_relaxed);
 }
 
-void LogStreamState::prepareThread() {
+void LogStreamState::prepareThread() const {
     owner->prepareThread();
 }
 
@@ -227,7 +227,7 @@ bool LogStreamState::takenBy(std::uint32_t thread) const {
     return forkTaker.load(std::memory_order_relaxed) == thread;
 }
 
-void LogStreamState::writeOutLines() {
+void LogStreamState::writeOutLines() const {
     try {
         owner->writeOut(false);
     } catch (...) {

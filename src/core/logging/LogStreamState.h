@@ -47,7 +47,7 @@ struct LogStreamState {
     void writerDone();
     // Makes the calling thread's indentation entry, if it has none, without holding the lock while
     // it allocates (FunctionLogger, before it takes the lock).
-    void prepareThread();
+    void prepareThread() const;
 
     // ---- fork handling (ForkHandling.h) ---------------------------------------------------------
 
@@ -60,9 +60,9 @@ struct LogStreamState {
     // True when thread's lockers hold the stream, or its take() does (thread is the caller).
     bool heldBy(std::uint32_t thread) const;
     bool takenBy(std::uint32_t thread) const;
-    // Before the fork, on a stream the forking thread took: hands the complete lines to the system
-    // (a line being written stays); never throws.
-    void writeOutLines();
+    // Before the fork, on a stream the forking thread took: hands a file's complete lines to the
+    // system (a line being written stays) and standard output's buffer to it; never throws.
+    void writeOutLines() const;
     // In the child after fork, whose only thread (childThread, id childId) was the parent's
     // forkingThread (id forkingId): the stream gets a fresh lock, held as often as that thread's
     // lockers held the old one, and continues as LogStream::continueAfterFork says.

@@ -412,10 +412,10 @@ bool endedWell(pid_t child) {
 
 } // namespace
 
-// Threads that fork at the same time, each from inside a line of its own log, while other threads
-// write to those logs: no fork waits for another, every lock a fork took is released in the
-// parent, and each child ends its copy of the line and writes to its log at once. Every line
-// stands once in its file, whole.
+// Threads that fork at the same time, half of them from inside a line of their own log and half
+// outside any line, while other threads write to those logs: no fork waits for another for ever,
+// every lock a fork took is released in the parent, and each child ends its copy of the line and
+// writes to its log at once. Every line stands once in its file, whole.
 TEST(LoggingFork, ThreadsForkAtOnceFromInsideLinesWhileOthersWrite) {
     std::vector<std::unique_ptr<ZIRLogTest::TempFile>> files;
     for (int t = 0; t < kForkers; ++t)
@@ -429,6 +429,9 @@ TEST(LoggingFork, ThreadsForkAtOnceFromInsideLinesWhileOthersWrite) {
             ::setenv((name + "_FLUSH").c_str(), "1", 1);
         }
         Library::initialize();
+        // Configured before any fork: a child's first query of a log would open (and empty) its file.
+        for (const LogManager::LogIndex& log : kForkerLogs)
+            childCheck(LogManager::instance().isEnabled(log), std::string(log.name) + " enabled");
         std::atomic<bool> stop{false};
         std::atomic<int> forkersDone{0}, failedChildren{0};
         std::atomic<int> written[kLineWriters] = {};
@@ -448,7 +451,10 @@ TEST(LoggingFork, ThreadsForkAtOnceFromInsideLinesWhileOthersWrite) {
                 for (int r = 0; r < kRounds; ++r) {
                     const std::string round = "forker " + std::to_string(t) + " round " + std::to_string(r);
                     pid_t child = -1;
-                    ZIR_LOG(log, 0) << round << " " << ((child = ::fork()) == 0 ? "child." : "parent.");
+                    if (t % 2 == 0)
+                        ZIR_LOG(log, 0) << round << " " << ((child = ::fork()) == 0 ? "child." : "parent.");
+                    else if ((child = ::fork()) >= 0)
+                        ZIR_LOG(log, 0) << round << " " << (child == 0 ? "child." : "parent.");
                     if (child == 0) {
                         ZIR_LOG(log, 0) << round << " alone.";
                         ::execl("/bin/true", "true", static_cast<char*>(nullptr));
@@ -484,6 +490,7 @@ TEST(LoggingFork, ThreadsForkAtOnceFromInsideLinesWhileOthersWrite) {
             int wrong = 0;
             for (const auto& line : seen)
                 wrong += expected.count(line.first) == 0 || line.second != 1;
+
             childCheck(wrong == 0 && seen.size() == expected.size(),
                        "forker " + std::to_string(t) + "'s file: " + std::to_string(seen.size()) +
                            " lines of " + std::to_string(expected.size()) + ", " + std::to_string(wrong) +

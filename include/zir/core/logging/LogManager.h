@@ -33,12 +33,14 @@
 // A null LogIndex::name fails a ZIR_ASSERT, so does getLogStream on a disabled log; a number too
 // large for the table propagates the allocator's failure and configures nothing.
 //
-// fork(): the library registers handlers (on the first stream) that take every stream's lock and
-// then the manager's, write out every file's buffer, and release them in the parent; the child
-// gets fresh locks, so it can log at once, and no buffered text is written twice. A fork from
-// inside a locker's scope does not wait for streams other threads hold (one may be waiting for
-// the stream held); in the child those start afresh, without the parent's buffered text. A child
-// that calls exec has nothing to do (files are closed on exec).
+// fork(), from any thread at any moment (inside a line too, several threads at once): the library
+// registers handlers (on the first stream) that take every stream's lock and then the manager's,
+// hand the files' complete lines to the system, and release in the parent what they took; the
+// child gets fresh locks, so it can log at once. No buffered text is written twice: the child
+// keeps none of the parent's, but for a line the forking thread was writing, which each process
+// ends as its own copy. A fork from inside a locker's scope does not wait for streams other
+// threads hold (one may be waiting for the stream held); in the child those start afresh. A child
+// that calls exec has nothing to do (files are closed on exec). See docs/logging.md.
 
 #include <zir/core/ZIRCoreExport.h>
 #include <zir/core/memory/ZIRAllocator.h>
