@@ -1,6 +1,8 @@
+// ThreadID: the calling thread's identity and its decimal text.
+
 #include <zir/core/ThreadID.h>
 
-#include "core/PerThreadCache.h"
+#include "core/CurrentThread.h"
 #include "core/TextStream.h"
 
 namespace ZIR {

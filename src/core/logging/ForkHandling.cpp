@@ -1,11 +1,29 @@
-// The fork handlers of the logging subsystem, registered together (see ForkHandling.h).
+// ForkHandling: the logging subsystem's fork() handlers, registered together in their order.
+//
+// The order of the locks: all streams, then the manager. A thread may take the manager's mutex
+// while it holds a stream's lock, never the other way round, so nobody waits for a stream while
+// holding the manager's. Among the streams no order is assumed (a client may nest lockers of two
+// targets in either order): the handler blocks on one stream at a time with none held, then tries
+// the others, and starts again from the one it could not get. A stream published while it was at
+// work shows once it holds the manager's mutex; then it releases everything and starts again.
+//
+// A fork from inside a locker's scope (a line, a hook the line calls) cannot wait like that: the
+// forking thread holds a stream already, and the thread holding another may be waiting for it (a
+// line whose inserted expression writes to the first stream, or another thread forking from
+// inside a line of its own). Then the handler takes the streams the forking thread holds and
+// those it finds free within a few tries, and waits for no other.
+//
+// Several threads may fork at once (the system does not serialise the handlers of two forks):
+// each stream a fork took carries the forking thread's identity while that fork holds its lock,
+// and the rest of the record is the forking thread's own (thread-local), so no fork reads or
+// releases another's.
 
 #include "core/logging/ForkHandling.h"
 
 #include <zir/core/ThreadID.h>
 #include <zir/core/logging/LogManager.h>
 
-#include "core/PerThreadCache.h"
+#include "core/CurrentThread.h"
 #include "core/logging/LogStreamState.h"
 #include "core/platform/Platform.h"
 

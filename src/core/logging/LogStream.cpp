@@ -1,3 +1,5 @@
+// LogStream: one output target of the logs, with its filtering stream, lock and line state.
+
 #include <zir/core/logging/LogStream.h>
 
 #include <zir/core/ThreadID.h>
@@ -6,7 +8,7 @@
 #include <zir/core/logging/LoggingInserter.h>
 #include <zir/core/memory/ZIRMemory.h>
 
-#include "core/PerThreadCache.h"
+#include "core/CurrentThread.h"
 #include "core/logging/IndentTable.h"
 #include "core/logging/LogFile.h"
 #include "core/logging/LogStreamState.h"

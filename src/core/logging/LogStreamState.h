@@ -1,10 +1,9 @@
-#ifndef ZIR_SRC_CORE_LOGGING_LOGSTREAMSTATE_H
-#define ZIR_SRC_CORE_LOGGING_LOGSTREAMSTATE_H
-
-// Internal: what a LogStream keeps besides its target and its filtering stream, and the
+// LogStreamState: what a LogStream keeps besides its target and its filtering stream, and the
 // operations the other logging units make on a stream (the log manager, LogStreamLocker,
 // FunctionLogger, fork handling). They call these instead of reaching into the stream, whose one
 // friend this is; the operations are defined with the stream, in LogStream.cpp.
+#ifndef ZIR_SRC_CORE_LOGGING_LOGSTREAMSTATE_H
+#define ZIR_SRC_CORE_LOGGING_LOGSTREAMSTATE_H
 
 #include <zir/core/memory/ZIRString.h>
 
@@ -36,7 +35,7 @@ struct LogStreamState {
     // it (N_FLUSH).
     void flushEveryLine();
 
-    // ---- writers ----------------------------------------------------------------------------------
+    // ---- writers --------------------------------------------------------------------------------
 
     // Takes the stream's lock for a LogStreamLocker and notes the calling thread as its holder; the
     // locker adopts the mutex returned.

@@ -429,7 +429,7 @@ TEST(LoggingFork, ThreadsForkAtOnceFromInsideLinesWhileOthersWrite) {
             ::setenv((name + "_FLUSH").c_str(), "1", 1);
         }
         Library::initialize();
-        // Configured before any fork: a child's first query of a log would open (and empty) its file.
+        // Configured before any fork: a child's first query of a log would open and empty its file.
         for (const LogManager::LogIndex& log : kForkerLogs)
             childCheck(LogManager::instance().isEnabled(log), std::string(log.name) + " enabled");
         std::atomic<bool> stop{false};
@@ -462,7 +462,7 @@ TEST(LoggingFork, ThreadsForkAtOnceFromInsideLinesWhileOthersWrite) {
                     }
                     failedChildren += endedWell(child) ? 0 : 1;
                 }
-                // No thread ends before the last fork: a child must not see one that ended unjoined.
+                // No thread ends before the last fork: no child may see one that ended unjoined.
                 ++forkersDone;
                 while (forkersDone.load() < kForkers)
                     std::this_thread::yield();
