@@ -160,7 +160,15 @@ public:
     bool empty() const { return begin_ == end(); }
 
 private:
-    friend TileRange tiles(const IntegerRect& block, const size2& tileSize);
+#if defined(_WIN32) && defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored                                                                               \
+    "-Wattributes" // GCC takes no attribute on a friend: calls go through the import thunk
+#endif
+    friend ZIR_CORE_EXPORT TileRange tiles(const IntegerRect& block, const size2& tileSize);
+#if defined(_WIN32) && defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     // The pixels [firstX, endX) x [firstY, endY), none of them empty, in tiles of the given size.
     TileRange(std::int64_t firstX, std::int64_t endX, std::int64_t firstY, std::int64_t endY,
               std::uint64_t tileWidth, std::uint64_t tileHeight)
