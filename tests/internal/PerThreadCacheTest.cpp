@@ -5,10 +5,15 @@
 
 #include "core/platform/Platform.h"
 
+#include "support/Environment.h"
+#include "support/Process.h"
+
 #include <gtest/gtest.h>
 
+#if ZIR_TEST_HAS_FORK
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <ctime>
@@ -46,8 +51,8 @@ TEST(PerThreadCache, ThreadEntryIsTheSystemIdInDecimal) {
     const CurrentThread& entry = currentThread();
     EXPECT_EQ(entry.id, Internal::Platform::queryCurrentThreadId());
     EXPECT_EQ(std::string(entry.text()), std::to_string(entry.id));
-    EXPECT_EQ(&currentThread(), &entry);                         // the same entry for the thread's life
-    EXPECT_EQ(entry.id, static_cast<std::uint32_t>(::getpid())); // this is the main thread
+    EXPECT_EQ(&currentThread(), &entry); // the same entry for the thread's life
+    EXPECT_EQ(entry.id, static_cast<std::uint32_t>(ZIRTest::mainThreadId())); // this is the main thread
 }
 
 TEST(PerThreadCache, EachThreadHasItsOwnEntry) {
@@ -70,6 +75,9 @@ TEST(PerThreadCache, EachThreadHasItsOwnEntry) {
 
 // Only the forking thread lives on in the child, and it must not keep its parent's identity.
 TEST(PerThreadCache, ChildAfterForkAsksAgain) {
+#if !ZIR_TEST_HAS_FORK
+    GTEST_SKIP() << ZIRTest::kNoFork;
+#else
     const std::uint32_t parent = currentThread().id;
     const pid_t child = ::fork();
     ASSERT_NE(child, -1);
@@ -84,6 +92,7 @@ TEST(PerThreadCache, ChildAfterForkAsksAgain) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(currentThread().id, parent);
+#endif
 }
 
 // The text of a second is converted once: a zone change shows from the next second on.
@@ -147,7 +156,8 @@ TEST(PerThreadCache, StreamsWithTheThreadsIndentationEntry) {
     EXPECT_FALSE(knowsIndentEntry(kBase));
     for (std::uint64_t s = 1; s <= 8; ++s)
         EXPECT_TRUE(knowsIndentEntry(kBase + s)) << s;
-    // The child after fork is another thread: it knows of no entry.
+        // The child after fork is another thread: it knows of no entry.
+#if ZIR_TEST_HAS_FORK
     const pid_t child = ::fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
@@ -157,6 +167,7 @@ TEST(PerThreadCache, StreamsWithTheThreadsIndentationEntry) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+#endif
 }
 
 TEST(PerThreadCache, FirstQueriesInProgress) {

@@ -10,6 +10,8 @@
 
 #include "support/CountingHooks.h"
 
+#include "support/Environment.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -69,7 +71,7 @@ TEST_F(LogRegistry, LevelFollowsAtoiAndClampsOutsideInt) {
     const Case cases[] = {
         {"3", 3},
         {"abc", 0},
-        {"", 0},
+        {"", ZIRTest::kEmptyValueRemovesVariable ? INT_MIN : 0}, // removed on Windows: no level
         {" \t-7x", -7},
         {"+12", 12},
         {"2147483647", INT_MAX},
@@ -210,20 +212,30 @@ TEST_F(LogRegistry, ConfigurationIsReadOnceOnTheFirstQueryOfItsOwnNumber) {
 TEST_F(LogRegistry, TargetTextIsCaseAndBlankSensitive) {
     const std::string dir = testing::TempDir();
     ASSERT_EQ(::chdir(dir.c_str()), 0);
+#if defined(_WIN32)
+    // Windows drops a trailing blank from a file name ("cout " is the file cout, which is Cout on its
+    // case-blind file systems) and refuses a tab: "debugger\t" names a file that cannot be opened.
+    const char* texts[] = {"Cout", " cout", "DEBUGGER", "debugger\t"};
+    const bool opens[] = {true, true, true, false};
+#else
     const char* texts[] = {"Cout", " cout", "cout ", "DEBUGGER", "debugger\t"};
+    const bool opens[] = {true, true, true, true, true};
+#endif
+    constexpr int count = static_cast<int>(sizeof texts / sizeof texts[0]);
     for (const char* t : texts)
         std::remove(t);
-    std::string names[5];
-    for (int i = 0; i < 5; ++i) {
+    std::string names[count];
+    for (int i = 0; i < count; ++i) {
         names[i] = "REGCASE" + std::to_string(i);
         ::setenv((names[i] + "_LOG").c_str(), texts[i], 1);
     }
     Library::initialize();
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < count; ++i)
         ZIRLogTest::writeLine({static_cast<unsigned int>(i), names[i].c_str()}, names[i]);
     Library::terminate();
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(ZIRLogTest::readFile(dir + texts[i]), " " + names[i] + "\n") << "\"" << texts[i] << "\"";
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(ZIRLogTest::readFile(dir + texts[i]), opens[i] ? " " + names[i] + "\n" : "")
+            << "\"" << texts[i] << "\"";
         std::remove(texts[i]);
     }
 }

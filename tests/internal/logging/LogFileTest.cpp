@@ -5,8 +5,11 @@
 
 #include "support/CountingHooks.h"
 
+#include "support/Process.h"
+
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -14,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -30,7 +34,7 @@ namespace {
 class TempPath {
 public:
     explicit TempPath(const std::string& tag)
-        : path_(testing::TempDir() + "zir_logfile_" + tag + "_" + std::to_string(::getpid())) {
+        : path_(testing::TempDir() + "zir_logfile_" + tag + "_" + std::to_string(ZIRTest::testProcessId())) {
         std::remove(path_.c_str());
     }
     ~TempPath() { std::remove(path_.c_str()); }
@@ -63,7 +67,7 @@ std::string line(int n) {
 TEST(LogFile, TruncatesOrKeepsAndWritesOutAtTheEnd) {
     TempPath path("truncate");
     {
-        std::ofstream old(path.c_str());
+        std::ofstream old(path.c_str(), std::ios::binary);
         old << "old\n";
     }
     {
@@ -141,6 +145,9 @@ TEST(LogFile, WriteOutLinesLeavesTheUnfinishedLine) {
 // A file size limit makes the system take writes in part and then refuse them, as a full disk
 // does; raised again, the writes go on. Run in a child: the limit is the process's.
 TEST(LogFile, PartialAndRefusedWritesKeepExactlyTheBytesNotWritten) {
+#if !ZIR_TEST_HAS_FORK
+    GTEST_SKIP() << ZIRTest::kNoFork << " (and no file size limit of a process)";
+#else
     TempPath path("limit");
     const pid_t child = ::fork();
     ASSERT_NE(child, -1);
@@ -183,18 +190,24 @@ TEST(LogFile, PartialAndRefusedWritesKeepExactlyTheBytesNotWritten) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }
 
+#if !defined(_WIN32)
 namespace {
 std::atomic<int> signals{0};
 void countSignal(int) {
     ++signals;
 }
 } // namespace
+#endif
 
 // Writes to a pipe that is mostly full block; a signal without SA_RESTART breaks them off. The
 // reader gets every byte once, in order.
 TEST(LogFile, WritesInterruptedBySignalsAreRetried) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows has no signals that break off a write (and no named pipes in the file system)";
+#else
     TempPath path("fifo");
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     struct sigaction action = {};
@@ -238,4 +251,5 @@ TEST(LogFile, WritesInterruptedBySignalsAreRetried) {
     ::sigaction(SIGUSR1, &previous, nullptr);
     EXPECT_GT(signals.load(), 0);
     EXPECT_TRUE(received == expected) << received.size() << " bytes of " << expected.size();
+#endif
 }

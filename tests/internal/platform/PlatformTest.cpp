@@ -2,11 +2,18 @@
 
 #include "core/platform/Platform.h"
 
+#include "support/Environment.h"
+
+#include "support/GuardedPage.h"
+#include "support/Process.h"
+
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cstdint>
@@ -20,10 +27,9 @@ using namespace ZIR;
 
 namespace {
 
-std::size_t pageSize() {
-    return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-}
+using ZIRTest::pageSize;
 
+#if ZIR_TEST_HAS_FORK
 // Runs check in a child process and returns its verdict.
 template <class Check> bool inChild(Check check) {
     const pid_t child = ::fork();
@@ -33,6 +39,7 @@ template <class Check> bool inChild(Check check) {
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
            WEXITSTATUS(status) == 0;
 }
+#endif
 
 } // namespace
 
@@ -69,8 +76,13 @@ TEST(Platform, ExecutableMemoryRefusesImpossibleSizes) {
     EXPECT_EQ(Internal::Platform::allocateExecutableMemory(SIZE_MAX - pageSize()), nullptr);
 }
 
+// Nanoseconds on Linux; on Windows the performance counter's own frequency.
 TEST(Platform, CounterIsMonotonicNanoseconds) {
+#if defined(_WIN32)
+    EXPECT_GT(Internal::Platform::queryPerformanceFrequency(), 0);
+#else
     EXPECT_EQ(Internal::Platform::queryPerformanceFrequency(), 1000000000LL);
+#endif
     const long long first = Internal::Platform::queryPerformanceCounter();
     const long long second = Internal::Platform::queryPerformanceCounter();
     EXPECT_GT(first, 0);
@@ -100,7 +112,7 @@ TEST(Platform, LocalTimeFollowsTheZoneOfTheMoment) {
 
 TEST(Platform, ThreadIdsAreNonZeroAndPerThread) {
     const std::uint32_t mine = Internal::Platform::queryCurrentThreadId();
-    EXPECT_EQ(mine, static_cast<std::uint32_t>(::getpid())); // the main thread
+    EXPECT_EQ(mine, static_cast<std::uint32_t>(ZIRTest::mainThreadId()));
     std::uint32_t other = 0;
     std::thread([&] { other = Internal::Platform::queryCurrentThreadId(); }).join();
     EXPECT_NE(other, 0u);
@@ -114,6 +126,9 @@ std::atomic<int> childRan{0};
 } // namespace
 
 TEST(Platform, ForkHandlersRunOnEachSide) {
+#if !ZIR_TEST_HAS_FORK
+    GTEST_SKIP() << ZIRTest::kNoFork;
+#else
     // Handlers cannot be removed: registered once, however often the test runs in this process.
     static const bool registered =
         Internal::Platform::registerForkHandlers([] { ++prepared; }, [] { ++resumed; }, [] { ++childRan; });
@@ -128,9 +143,14 @@ TEST(Platform, ForkHandlersRunOnEachSide) {
     EXPECT_EQ(prepared.load(), preparedBefore + 1);
     EXPECT_EQ(resumed.load(), resumedBefore + 1);
     EXPECT_EQ(childRan.load(), 0);
+#endif
 }
 
 TEST(Platform, DebuggerOutputGoesToStandardError) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "on Windows the text goes to the debugger (OutputDebugStringA), not to standard error: "
+                    "DebuggerTarget.TextReachesTheDebuggerSession reads it there";
+#else
     int pipeEnds[2];
     ASSERT_EQ(::pipe(pipeEnds), 0);
     const int savedError = ::dup(STDERR_FILENO);
@@ -145,10 +165,15 @@ TEST(Platform, DebuggerOutputGoesToStandardError) {
     const ssize_t n = ::read(pipeEnds[0], text, sizeof text - 1);
     ::close(pipeEnds[0]);
     EXPECT_EQ(std::string(text, n > 0 ? static_cast<std::size_t>(n) : 0), "to the debugger");
+#endif
 }
 
-// A process that nobody traces has no debugger; one whose parent traces it has one.
+// A process that nobody traces has no debugger; one whose parent traces it has one. (On Windows the
+// debugged case is DebuggerTarget.TextReachesTheDebuggerSession: the probe's text shows only there.)
 TEST(Platform, DebuggerPresenceIsATracer) {
+#if defined(_WIN32)
+    EXPECT_FALSE(Internal::Platform::isDebuggerPresent());
+#else
     EXPECT_TRUE(inChild([] { return !Internal::Platform::isDebuggerPresent(); }));
     const pid_t child = ::fork();
     ASSERT_NE(child, -1);
@@ -163,6 +188,7 @@ TEST(Platform, DebuggerPresenceIsATracer) {
     if (WEXITSTATUS(status) == 2)
         GTEST_SKIP() << "this system does not let a process be traced";
     EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }
 
 TEST(Platform, ProcessorFeatures) {
