@@ -1,9 +1,9 @@
+// BitScan: the position of the highest and of the lowest set bit of a non-zero word.
+//
+// With the compiler's instruction where it has one (GCC and clang builtins, MSVC intrinsics) and a
+// plain loop elsewhere. Both are undefined for zero, as the instructions are.
 #ifndef ZIR_SRC_CORE_BITSCAN_H
 #define ZIR_SRC_CORE_BITSCAN_H
-
-// Internal: the position of the highest and of the lowest set bit of a non-zero word, with the
-// compiler's instruction where it has one (GCC and clang builtins, MSVC intrinsics) and a plain
-// loop elsewhere. Both are undefined for zero, as the instructions are.
 
 #include <cstdint>
 

@@ -1,3 +1,5 @@
+// The processor layer on x86-64: CPUID and XGETBV for the features, PAUSE for spinning.
+
 #include "core/platform/Platform.h"
 
 #if !defined(__x86_64__) && !defined(_M_X64)
