@@ -71,10 +71,12 @@ source scripts/stages.sh
 
 dependencies() {
   scripts/install-deps.sh --cross
-  gtest=$(zir_cross_gtest "$target")
-  boost=$(zir_cross_boost "$target")
+  zir_cross_gtest "$target"
+  zir_cross_boost "$target"
 }
 stage dependencies "dependencies: cross compiler, emulator, GoogleTest for $target" dependencies
+gtest=$(zir_cross_gtest "$target")
+boost=$(zir_cross_boost "$target")
 # The Boost headers of the host, through a folder that holds nothing else; GoogleTest built for the
 # target. find_package takes both from here, not from the target's system tree.
 find_flags=(-DBoost_INCLUDE_DIR="$boost" -DBoost_NO_BOOST_CMAKE=ON)
@@ -116,6 +118,16 @@ find_package_client() {
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DZIRCore_DIR="$prefix/lib/cmake/ZIRCore" "${find_flags[@]}"
   cmake --build "$clients/find-package"
+  # ZIR::core adds -ffp-contract=off to its client's compile line, ZIR::core_fp_contract does not
+  local lines
+  for program in tile-cache:1 tile-cache-fp-contract:0; do
+    lines=$(ninja -C "$clients/find-package" -t commands "${program%:*}" |
+      grep -e ' -c .*tile-cache\.cpp' | grep -c -e '-ffp-contract=off' || true)
+    [ "$lines" = "${program#*:}" ] || {
+      echo "${program%:*}: $lines compile lines with -ffp-contract=off, expected ${program#*:}"
+      return 1
+    }
+  done
   run_installed "$clients/find-package/tile-cache$exe"
   run_installed "$clients/find-package/tile-cache-fp-contract$exe"
 }
