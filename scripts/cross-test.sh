@@ -4,8 +4,9 @@
 #   scripts/cross-test.sh arm64     64-bit ARM Linux: aarch64-linux-gnu-g++, run under qemu-aarch64
 #   scripts/cross-test.sh windows   Windows x64: mingw-w64 (posix threads), run under Wine
 # Stages: dependencies (scripts/install-deps.sh --cross), configure, build, test (ctest, every test
-# inside the emulator; the exhaustive sweeps take samples there), install, a client built with
-# plain compiler flags, and examples/consumers/find-package built with find_package(ZIRCore).
+# inside the emulator; the exhaustive sweeps take samples there), install and the package (the .deb
+# for arm64), a client built with plain compiler flags, and examples/consumers/find-package built
+# with find_package(ZIRCore).
 # Everything is made under build/cross/<target>/ (build/, install/, clients/), each stage's output
 # in build/cross/<target>/logs/<stage>.log, shown when the stage fails; ctest's output is shown.
 # ZIR_CROSS_JOBS sets how many compilers and tests run at once (default: the cores, at most 8).
@@ -46,6 +47,16 @@ case "$target" in
     run_installed() { qemu-aarch64 -L "$target_root" -E LD_LIBRARY_PATH="$prefix/lib" "$@"; }
     start_emulator() { :; }
     stop_emulator() { :; }
+    # the .deb of the build, for arm64
+    package() {
+      rm -rf "$build/packages"
+      cpack --config "$build/CPackConfig.cmake" -G DEB -B "$build/packages"
+      local deb
+      deb=$(ls "$build"/packages/zircore_*_arm64.deb)
+      [ "$(dpkg-deb -f "$deb" Architecture)" = arm64 ]
+      dpkg-deb -c "$deb" >"$build/packages/contents"
+      grep -q 'libzircore\.so\.' "$build/packages/contents"
+    }
     ;;
   windows)
     cxx=x86_64-w64-mingw32-g++-posix
@@ -63,6 +74,7 @@ case "$target" in
       "$wine" cmd /c exit >/dev/null 2>&1 || true
     }
     stop_emulator() { wineserver -k 2>/dev/null || true; }
+    package() { :; }
     ;;
 esac
 
@@ -96,7 +108,12 @@ status=${PIPESTATUS[0]}
 set -e
 [ "$status" -eq 0 ] || { echo "cross-test $target: tests failed" >&2; exit 1; }
 
-stage install "install into $prefix" cmake --install "$build" --prefix "$prefix"
+install_and_package() {
+  rm -rf "$prefix"
+  cmake --install "$build" --prefix "$prefix"
+  package
+}
+stage install "install into $prefix, and the package" install_and_package
 
 # A client with nothing but the include and library folders, the Boost headers and the flag that
 # keeps the headers' inline float operators rounded as in the library (ZIR::core and zircore.pc
