@@ -63,13 +63,13 @@ case "$target" in
     exe=.exe
     wine=/usr/lib/wine/wine64
     export WINEPREFIX=$dir/wineprefix WINEDEBUG=-all
-    # The DLLs a test program needs: the library's from the build, the compiler's runtime.
-    mingw_runtime="$(dirname "$($cxx -print-libgcc-file-name)");/usr/x86_64-w64-mingw32/lib"
-    export WINEPATH="$build/src/core;$mingw_runtime"
     run_installed() { WINEPATH="$prefix/bin;$mingw_runtime" "$wine" "$@"; }
     # Wine's first process starts its services, which would inherit ctest's output and keep it
     # open: start them before the tests, stop them at the end.
     start_emulator() {
+      # The DLLs a test program needs: the library's from the build, the compiler's runtime.
+      mingw_runtime="$(dirname "$($cxx -print-libgcc-file-name)");/usr/x86_64-w64-mingw32/lib"
+      export WINEPATH="$build/src/core;$mingw_runtime"
       wineserver -p
       "$wine" cmd /c exit >/dev/null 2>&1 || true
     }
@@ -89,6 +89,9 @@ dependencies() {
 stage dependencies "dependencies: cross compiler, emulator, GoogleTest for $target" dependencies
 gtest=$(zir_cross_gtest "$target")
 boost=$(zir_cross_boost "$target")
+# From here on target programs run: test discovery runs them while building.
+start_emulator
+trap stop_emulator EXIT
 # The Boost headers of the host, through a folder that holds nothing else; GoogleTest built for the
 # target. find_package takes both from here, not from the target's system tree.
 find_flags=(-DBoost_INCLUDE_DIR="$boost" -DBoost_NO_BOOST_CMAKE=ON)
@@ -100,8 +103,6 @@ stage configure "configure: $toolchain, in $build" \
 stage build "build: cmake --build $build" cmake --build "$build" -j "$jobs"
 
 stage_shown "test: ctest in $build, inside the emulator"
-start_emulator
-trap stop_emulator EXIT
 set +e
 ctest --test-dir "$build" -j "$jobs" --timeout 900 --output-on-failure 2>&1 | tee "$logs/test.log"
 status=${PIPESTATUS[0]}
