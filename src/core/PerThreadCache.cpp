@@ -1,3 +1,5 @@
+// The per-thread caches of the log line path: thread identity, date text, stream and query marks.
+
 #include "core/PerThreadCache.h"
 
 #include "core/logging/LinePrefix.h"

@@ -1,3 +1,4 @@
+// The per-thread caches of the log line path: thread identity, date text, stream and query marks.
 #ifndef ZIR_SRC_CORE_PERTHREADCACHE_H
 #define ZIR_SRC_CORE_PERTHREADCACHE_H
 

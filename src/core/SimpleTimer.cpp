@@ -1,3 +1,5 @@
+// Core::Util::SimpleTimer: a stopwatch on the system's performance counter.
+
 #include <zir/core/SimpleTimer.h>
 
 #include "core/platform/Platform.h"

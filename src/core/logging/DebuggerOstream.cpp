@@ -1,3 +1,5 @@
+// DebuggerOutputStreambuf: text to the debugger's output channel, dropped when none is attached.
+
 #include <zir/core/logging/DebuggerOstream.h>
 
 #include "core/platform/Platform.h"

@@ -1,19 +1,22 @@
+// How LoggingInserter tracks where lines start in the text it is given.
+//
+// A line's prefix is written when its first character arrives, so text is passed on in runs that no
+// prefix can interrupt: up to and including a "\n", or to the end of what was given. After a run
+// the next character begins a line exactly when the run ended in "\n". When the destination takes
+// only part of a run, the state is what writing the characters one by one leaves: the inserter
+// takes the line state from a character before it passes the character on, so the first refused
+// character decides (a refused "\n" still ends its line).
 #ifndef ZIR_SRC_CORE_LOGGING_LINESTART_H
 #define ZIR_SRC_CORE_LOGGING_LINESTART_H
 
-// Internal: how LoggingInserter tracks where lines start in the text it is given. A line's prefix
-// is written when its first character arrives, so text is passed on in runs that no prefix can
-// interrupt: up to and including a "\n", or to the end of what was given. After a run the next
-// character begins a line exactly when the run ended in "\n". When the destination takes only part
-// of a run, the state is what writing the characters one by one leaves: the inserter takes the
-// line state from a character before it passes the character on, so the first refused character
-// decides (a refused "\n" still ends its line).
+#include "core/BitScan.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+// MSVC names no byte order: every system it builds for is little-endian.
+#if !defined(_MSC_VER) && (!defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__)
 #error "lineRun reads eight characters as one little-endian word"
 #endif
 
@@ -33,7 +36,7 @@ inline std::size_t lineRun(const char* text, std::size_t length) {
             const std::uint64_t x = word ^ 0x0a0a0a0a0a0a0a0aULL;
             const std::uint64_t zero = (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
             if (zero != 0)
-                return i + static_cast<std::size_t>(__builtin_ctzll(zero) >> 3) + 1;
+                return i + static_cast<std::size_t>(trailingZeros64(zero) >> 3) + 1;
         }
         for (; i < length; ++i)
             if (text[i] == '\n')

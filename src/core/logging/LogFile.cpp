@@ -1,3 +1,5 @@
+// LogFile: the file of a file target, written by the library through a buffer of its own.
+
 #include "core/logging/LogFile.h"
 
 #include <zir/core/memory/ZIRAllocator.h>

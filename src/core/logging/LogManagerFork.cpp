@@ -1,3 +1,5 @@
+// Logging across fork(): the handlers that hold every stream and the log manager over a fork.
+
 #include "core/logging/LogManagerFork.h"
 
 #include <zir/core/ThreadID.h>

@@ -1,3 +1,5 @@
+// LogStreamLocker: a stream's re-entrant lock, held for a scope.
+
 #include <zir/core/logging/LogStreamLocker.h>
 
 #include <zir/core/exceptions/Assert.h>

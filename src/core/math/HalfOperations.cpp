@@ -1,3 +1,5 @@
+// The batch half conversions: the path chosen once per process, and the runs handed to it.
+
 #include <zir/core/math/HalfOperations.h>
 
 #include <zir/core/exceptions/Assert.h>

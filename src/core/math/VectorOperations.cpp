@@ -1,3 +1,5 @@
+// The batch operations on runs of float4: the scalar loops, and the checks before the SSE kernels.
+
 #include <zir/core/math/VectorOperations.h>
 
 #include <zir/core/exceptions/Assert.h>

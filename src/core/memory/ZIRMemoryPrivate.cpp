@@ -1,3 +1,5 @@
+// The library's allocation entry points: aligned and executable blocks, operator new, boundaries.
+
 #include <zir/core/memory/ZIRMemoryPrivate.h>
 
 #include <zir/core/detail/HookDispatch.h>

@@ -1,3 +1,5 @@
+// The platform layer on Linux: threads, files, clocks, fork handlers, executable memory, debugger.
+
 #include "core/platform/Platform.h"
 
 #include <fcntl.h>

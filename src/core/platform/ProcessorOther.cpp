@@ -1,3 +1,5 @@
+// The processor layer where the processor is not x86-64: no features to report.
+
 #include "core/platform/Platform.h"
 
 namespace ZIR {

@@ -62,7 +62,7 @@ public:
     // are: a vector then relocates such elements when it regrows (move and destroy, one pass) and
     // copies, keeping push_back's strong guarantee, those whose moves may throw. The null test is
     // part of the contract, though it keeps the containers' element loops from becoming block
-    // copies (docs/performance.md, Memory).
+    // copies (bench/README.md, Memory).
 
     // Copies v into place; a null p does nothing.
     void construct(pointer p, const T& v) noexcept(std::is_nothrow_copy_constructible<T>::value) {

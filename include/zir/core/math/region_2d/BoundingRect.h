@@ -21,12 +21,9 @@
 //   library allocator and release it before they return, an exception passing included.
 //   convexHull(), toString() and clone() allocate their result.
 // - include(), contains() and intersect() with a BoundingRect argument have non-virtual inline
-//   overloads. When this rectangle and the argument are both exactly BoundingRect (a dynamic type
-//   test that compilers fold away for locals and temporaries) they work on the corners directly,
-//   in SSE registers where the compiler allows; otherwise they call the virtual form, so a class
-//   derived from BoundingRect that overrides the virtual operations (or isEmpty()) is reached
-//   through a BoundingRect& as it is through a BoundingRegionBase&. Every call gives what the
-//   virtual form gives, bit for bit.
+//   overloads that give what the virtual forms give, bit for bit: a class derived from
+//   BoundingRect that overrides the virtual operations (or isEmpty()) is reached through a
+//   BoundingRect& as it is through a BoundingRegionBase&.
 
 #include <zir/core/ZIRCoreExport.h>
 #include <zir/core/detail/ExactType.h>
@@ -142,6 +139,10 @@ private:
 
 // The virtual forms are inline, and call this object's own operations virtually: for an object
 // whose type the compiler knows they are direct calls, and a loop keeps its corners in registers.
+// The overloads for a BoundingRect argument test whether this rectangle (and, for intersect, the
+// argument) is exactly a BoundingRect, a dynamic type test that compilers fold away for locals and
+// temporaries; if so they work on the corners directly, in SSE registers where the compiler allows
+// (detail/RectCorners.h), and otherwise they call the virtual form.
 inline void BoundingRect::include(const BoundingRegionBase& region) {
     if (const BoundingRect* rect = asRect(region)) {
         detail::includeCorners(minimum_, maximum_, rect->minimum_, rect->maximum_);
