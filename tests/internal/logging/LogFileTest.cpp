@@ -5,6 +5,7 @@
 
 #include "support/CountingHooks.h"
 
+#include "support/FileLock.h"
 #include "support/Process.h"
 
 #include <gtest/gtest.h>
@@ -143,10 +144,43 @@ TEST(LogFile, WriteOutLinesLeavesTheUnfinishedLine) {
 }
 
 // A file size limit makes the system take writes in part and then refuse them, as a full disk
-// does; raised again, the writes go on. Run in a child: the limit is the process's.
+// does; raised again, the writes go on. Run in a child: the limit is the process's. Windows has no
+// such limit: there a lock on the bytes from the limit on refuses every write that reaches them
+// (none is taken in part), and released, lets the writes go on.
 TEST(LogFile, PartialAndRefusedWritesKeepExactlyTheBytesNotWritten) {
-#if !ZIR_TEST_HAS_FORK
-    GTEST_SKIP() << ZIRTest::kNoFork << " (and no file size limit of a process)";
+#if defined(_WIN32)
+    TempPath path("limit");
+    const unsigned long long limit = 150 * 1000 + 37; // inside a line
+    std::string all;
+    int refusedAt = -1;
+    {
+        LogFile file(path.c_str(), true);
+        ASSERT_TRUE(file.isOpen());
+        ZIRTest::FileLock lock(path.c_str(), limit);
+        ASSERT_TRUE(lock.locked());
+        for (int i = 0; i < 3000; ++i) {
+            const std::string text = line(i);
+            const std::streamsize taken = put(file, text);
+            all += text.substr(0, static_cast<std::size_t>(taken));
+            if (taken < static_cast<std::streamsize>(text.size())) {
+                refusedAt = i;
+                break;
+            }
+        }
+        if (refusedAt < 0)
+            GTEST_SKIP() << "the lock refused no write: this system does not enforce byte-range locks on "
+                            "writes (Wine does not)";
+        EXPECT_LE(contents(path.c_str()).size(), limit);
+        EXPECT_FALSE(file.writeOutAll()); // still refused
+        lock.release();
+        for (int i = refusedAt; i < refusedAt + 10; ++i) {
+            const std::string text = i == refusedAt ? line(i).substr(all.size() % 100) : line(i);
+            ASSERT_EQ(put(file, text), static_cast<std::streamsize>(text.size()));
+            all += text;
+        }
+    }
+    const std::string written = contents(path.c_str());
+    EXPECT_TRUE(written == all) << written.size() << " bytes written of " << all.size();
 #else
     TempPath path("limit");
     const pid_t child = ::fork();
