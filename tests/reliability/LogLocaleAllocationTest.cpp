@@ -90,8 +90,13 @@ TEST_F(LogLocale, AFailedLocaleLeavesNoBlockOfTheStream) {
         thrown = true;
     }
     ZIRTest::GlobalAllocations::failAllocation(0);
+#if defined(_WIN32)
+    // This program's operator new is not the DLL's: its failure does not reach the locale.
+    EXPECT_FALSE(thrown);
+#else
     if (!thrown)
         GTEST_SKIP() << "the locale was made by an earlier test of this process";
+#endif
     EXPECT_EQ(ZIRTest::counters().outstanding(), before);
     {
         LogStream stream(ZIR::String(file.c_str()));
