@@ -3,7 +3,10 @@
 #   cmake -S . -B build/windows --toolchain cmake/toolchains/x86_64-w64-mingw32.cmake \
 #         -DCMAKE_PREFIX_PATH=<the target's prefixes>
 # The target's own libraries (GoogleTest built for Windows, a folder holding the Boost headers)
-# are found through CMAKE_PREFIX_PATH; the host's /usr/include is never searched.
+# are found through CMAKE_PREFIX_PATH (or GTest_DIR and Boost_INCLUDE_DIR, as scripts/cross-test.sh
+# gives them); the host's /usr/include is never searched. Test discovery runs the test programs
+# while building: start Wine's server and its services before the build, as
+# scripts/cross-test.sh windows does, so that they never hold a build or test pipe open.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
