@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <unistd.h>
+#else
 #include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -124,6 +128,8 @@ std::atomic<int> childRan{0};
 
 TEST(Platform, ForkHandlersRunOnEachSide) {
 #if !ZIR_TEST_HAS_FORK
+    // Nothing to run around a fork, and nothing refuses the registration.
+    EXPECT_TRUE(Internal::Platform::registerForkHandlers([] {}, nullptr, [] {}));
     GTEST_SKIP() << ZIRTest::kNoFork;
 #else
     // Handlers cannot be removed: registered once, however often the test runs in this process.
@@ -143,13 +149,17 @@ TEST(Platform, ForkHandlersRunOnEachSide) {
 #endif
 }
 
+// Linux: standard error, what a debugger session shows of the process. Windows: the debugger's own
+// channel (DebuggerTarget.TextReachesTheDebuggerSession reads it there), never standard error.
 TEST(Platform, DebuggerOutputGoesToStandardError) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "on Windows the text goes to the debugger (OutputDebugStringA), not to standard error: "
-                    "DebuggerTarget.TextReachesTheDebuggerSession reads it there";
-#else
     int pipeEnds[2];
+#if defined(_WIN32)
+    ASSERT_EQ(::_pipe(pipeEnds, 4096, _O_BINARY), 0);
+    const std::string expected;
+#else
     ASSERT_EQ(::pipe(pipeEnds), 0);
+    const std::string expected = "to the debugger";
+#endif
     const int savedError = ::dup(STDERR_FILENO);
     ASSERT_GE(savedError, 0);
     ::dup2(pipeEnds[1], STDERR_FILENO);
@@ -159,10 +169,9 @@ TEST(Platform, DebuggerOutputGoesToStandardError) {
     ::close(savedError);
     ::close(pipeEnds[1]);
     char text[64] = {};
-    const ssize_t n = ::read(pipeEnds[0], text, sizeof text - 1);
+    const auto n = ::read(pipeEnds[0], text, sizeof text - 1);
     ::close(pipeEnds[0]);
-    EXPECT_EQ(std::string(text, n > 0 ? static_cast<std::size_t>(n) : 0), "to the debugger");
-#endif
+    EXPECT_EQ(std::string(text, n > 0 ? static_cast<std::size_t>(n) : 0), expected);
 }
 
 // A process that nobody traces has no debugger; one whose parent traces it has one. (On Windows the
