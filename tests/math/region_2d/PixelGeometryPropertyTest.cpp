@@ -266,7 +266,12 @@ TEST(PixelGeometryProperties, TilesCoverTheBlockExactlyOnce) {
         const std::int64_t w = rightEdge(block) - x0, h = bottomEdge(block) - y0;
         std::vector<int> hits(static_cast<std::size_t>(std::max<std::int64_t>(w * h, 0)), 0);
         std::int64_t lastX = 0, lastY = std::numeric_limits<std::int64_t>::min();
-        for (const IntegerRect& tile : tiles(block, tileSize)) {
+        const TileRange range = tiles(block, tileSize);
+        std::size_t index = 0;
+        for (const IntegerRect& tile : range) {
+            // Indexing finds the tile the walk reached.
+            ASSERT_LT(index, range.size()) << where;
+            ASSERT_EQ(range[index++], tile) << where << ": " << show(tile);
             ASSERT_FALSE(tile.isEmpty()) << where;
             ASSERT_LE(tile.width(), tileSize.x) << where;
             ASSERT_LE(tile.height(), tileSize.y) << where;
@@ -280,6 +285,7 @@ TEST(PixelGeometryProperties, TilesCoverTheBlockExactlyOnce) {
                 for (std::int64_t x = tx; x < rightEdge(tile); ++x)
                     ++hits[static_cast<std::size_t>((y - y0) * w + (x - x0))];
         }
+        ASSERT_EQ(index, range.size()) << where;
         for (int n : hits)
             ASSERT_EQ(n, 1) << where;
     }

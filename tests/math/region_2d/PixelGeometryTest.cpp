@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace ZIR;
@@ -190,6 +192,90 @@ TEST(PixelGeometry, TilesRowByRowClippedToTheBlock) {
         seen.push_back(tile);
     EXPECT_EQ(seen,
               (std::vector<IntegerRect>{B(kIntMin, kIntMin, k2p31, k2p32), B(0, kIntMin, k2p31, k2p32)}));
+}
+
+TEST(PixelGeometry, TilesByIndexAreTheWalkedTiles) {
+    struct Case {
+        const char* what;
+        TileRange range;
+        std::size_t size;
+    };
+    const std::vector<Case> rows = {
+        {"clipped at the right and the bottom", tiles(B(10, 20, 5, 3), size2(2, 2)), 6},
+        {"one tile larger than the block", tiles(B(-3, -3, 5, 5), size2(kSizeMax, 64)), 1},
+        {"a column of single pixels", tiles(B(7, -9, 1, 5), size2(1, 1)), 5},
+        {"the tiles divide the block", tiles(B(0, 0, 12, 8), size2(4, 4)), 6},
+        {"at the far edge of the plane", tiles(B(kIntMax - 2, kIntMax - 1, kSizeMax, 2), size2(2, kSizeMax)),
+         2},
+        {"the plane in halves", tiles(pixelPlane(), size2(k2p31, k2p32)), 2},
+        {"an empty block", tiles(B(0, 0, 0, 5), size2(1, 1)), 0},
+        {"a default range", TileRange(), 0},
+    };
+    for (const Case& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(row.range.size(), row.size);
+        std::size_t i = 0;
+        for (const IntegerRect& tile : row.range) {
+            ASSERT_LT(i, row.range.size());
+            EXPECT_TRUE(sameBlock(row.range[i], tile)) << "tile " << i;
+            ++i;
+        }
+        EXPECT_EQ(i, row.size);
+    }
+
+    // The plane in tiles of 1 x 1 has 2^64 tiles: the count reads 2^64 - 1, and the tiles up to
+    // there are found without overflow.
+    const TileRange pixels = tiles(pixelPlane(), size2(1, 1));
+    EXPECT_EQ(pixels.size(), kSizeMax);
+    EXPECT_TRUE(sameBlock(pixels[0], B(kIntMin, kIntMin, 1, 1)));
+    EXPECT_TRUE(sameBlock(pixels[k2p32 + 5], B(kIntMin + 5, kIntMin + 1, 1, 1)));
+    EXPECT_TRUE(sameBlock(pixels[kSizeMax - 1], B(kIntMax - 1, kIntMax, 1, 1)));
+    // One column less and the count is exact.
+    const TileRange fewer = tiles(B(kIntMin, kIntMin, k2p32 - 1, k2p32), size2(1, 1));
+    EXPECT_EQ(fewer.size(), (k2p32 - 1) * k2p32);
+    EXPECT_TRUE(sameBlock(fewer[fewer.size() - 1], B(kIntMax - 1, kIntMax, 1, 1)));
+}
+
+TEST(PixelGeometry, TileIndexPastTheEndIsRefused) {
+    struct Case {
+        TileRange range;
+        std::size_t i;
+    };
+    const TileRange six = tiles(B(10, 20, 5, 3), size2(2, 2));
+    for (const Case& row : {Case{six, 6}, Case{six, 100}, Case{six, kSizeMax}, Case{TileRange(), 0}}) {
+        try {
+            (void)row.range[row.i];
+            ADD_FAILURE() << "no exception for tile " << row.i << " of " << row.range.size();
+        } catch (const InternalException& e) {
+            EXPECT_STREQ(e.message(), "i < size()");
+            EXPECT_STREQ(e.file(), "src/core/math/region_2d/PixelGeometry.cpp");
+        }
+    }
+}
+
+// Worker threads share one range and take the next index from a counter: every pixel of the block
+// is processed exactly once.
+TEST(PixelGeometry, ThreadsTakingTilesByIndexCoverTheBlockOnce) {
+    const IntegerRect block = B(-37, 11, 301, 203);
+    const TileRange range = tiles(block, size2(16, 9));
+    std::vector<std::atomic<int>> hits(block.width() * block.height());
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 6; ++t)
+        workers.emplace_back([&] {
+            for (std::size_t i = next++; i < range.size(); i = next++) {
+                const IntegerRect tile = range[i];
+                for (std::int64_t y = tile.offset().y; y < bottomEdge(tile); ++y)
+                    for (std::int64_t x = tile.offset().x; x < rightEdge(tile); ++x)
+                        ++hits[static_cast<std::size_t>((y - block.offset().y) * std::int64_t(block.width()) +
+                                                        (x - block.offset().x))];
+            }
+        });
+    for (std::thread& w : workers)
+        w.join();
+    EXPECT_EQ(range.size(), std::size_t(19 * 23));
+    for (std::size_t p = 0; p < hits.size(); ++p)
+        ASSERT_EQ(hits[p].load(), 1) << "pixel " << p;
 }
 
 TEST(PixelGeometry, TileSizeZeroIsRefused) {

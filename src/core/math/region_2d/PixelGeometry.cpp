@@ -74,6 +74,12 @@ float floatAtOrAbove(std::int64_t v) {
     return f;
 }
 
+// The number of tiles of `tile` pixels (at least 1) along `extent` pixels.
+std::uint64_t tileCount(std::int64_t first, std::int64_t end, std::uint64_t tile) {
+    const std::uint64_t extent = static_cast<std::uint64_t>(end - first);
+    return extent / tile + (extent % tile != 0 ? 1 : 0);
+}
+
 IntegerRect blockOf(const Span& x, const Span& y) {
     return IntegerRect(int2(static_cast<int>(x.first), static_cast<int>(y.first)),
                        size2(static_cast<std::size_t>(x.length()), static_cast<std::size_t>(y.length())));
@@ -161,6 +167,27 @@ TileRange tiles(const IntegerRect& block, const size2& tileSize) {
         return TileRange();
     const Span x = xSpan(block), y = ySpan(block);
     return TileRange(x.first, x.end, y.first, y.end, tileSize.x, tileSize.y);
+}
+
+std::size_t TileRange::size() const {
+    if (empty())
+        return 0;
+    const std::uint64_t columns = tileCount(begin_.firstX_, begin_.endX_, begin_.tileWidth_);
+    const std::uint64_t rows = tileCount(begin_.y_, begin_.endY_, begin_.tileHeight_);
+    if (columns == kPlaneExtent && rows == kPlaneExtent)
+        return std::numeric_limits<std::size_t>::max();
+    return static_cast<std::size_t>(columns * rows); // below 2^64 once one factor is below 2^32
+}
+
+// Column i % columns of row i / columns. Neither step overflows: a tile that starts in the block
+// starts less than its extent (at most 2^32) from the block's first pixel.
+IntegerRect TileRange::operator[](std::size_t i) const {
+    ZIR_ASSERT(i < size());
+    const std::uint64_t columns = tileCount(begin_.firstX_, begin_.endX_, begin_.tileWidth_);
+    Iterator at = begin_;
+    at.x_ += static_cast<std::int64_t>((i % columns) * begin_.tileWidth_);
+    at.y_ += static_cast<std::int64_t>((i / columns) * begin_.tileHeight_);
+    return *at;
 }
 
 } // namespace ZIR

@@ -89,7 +89,8 @@ ZIR_CORE_EXPORT TileRange tiles(const IntegerRect& block, const size2& tileSize)
 
 // The tiles of a block, row by row from the top left: each tile is at most tileSize, clipped to
 // the block, and together they hold every pixel of the block exactly once. A lightweight value:
-// iterating allocates nothing and the range may outlive the block it was made from.
+// iterating or indexing allocates nothing and the range may outlive the block it was made from.
+// Worker threads can share one range and take tiles by index.
 class ZIR_CORE_EXPORT TileRange {
 public:
     class Iterator {
@@ -158,6 +159,15 @@ public:
         return e;
     }
     bool empty() const { return begin_ == end(); }
+
+    // The number of tiles, columns times rows; 0 for no tiles. The whole plane in tiles of 1 x 1
+    // has 2^64, one more than a std::size_t holds: that one count reads 2^64 - 1 (its last tile is
+    // reached only by walking), every other one is exact. O(1), allocates nothing.
+    std::size_t size() const;
+    // The i-th tile in walking order, the one that i steps from begin() reach; O(1), allocates
+    // nothing, and safe from any number of threads at once (the range is not changed). i must be
+    // below size(): otherwise a ZIR_ASSERT throws InternalException ("i < size()").
+    IntegerRect operator[](std::size_t i) const;
 
 private:
     friend TileRange tiles(const IntegerRect& block, const size2& tileSize);
