@@ -33,6 +33,8 @@ TEST(PixelGeometryAllocation, NothingIsAllocated) {
     for (const BoundingRect& r : rects) {
         const IntegerRect block = pixelBlockOf(r);
         const IntegerRect viaBase = pixelBlockOf(static_cast<const BoundingRegionBase&>(r));
+        sink += pixelCount(innerPixelBlockOf(r)) + pixelCount(innerPixelBlockOf(wrapper)) +
+                pixelCount(innerPixelBlockOf(static_cast<const BoundingRegionBase&>(r)));
         const IntegerRect both = intersection(block, pixelBlockOf(wrapper));
         const IntegerRect cover = coveringBlock(block, viaBase);
         sink += pixelCount(both) + pixelCount(cover) + static_cast<std::uint64_t>(rightEdge(cover)) +

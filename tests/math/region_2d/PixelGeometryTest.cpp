@@ -28,15 +28,34 @@ const std::size_t k2p31 = std::size_t(1) << 31;
 const std::size_t k2p32 = std::size_t(1) << 32;
 const float kEdge = 2147483648.0f; // 2^31, the far edge of the plane
 
+struct RegionCase {
+    const char* what;
+    BoundingRect region;
+    IntegerRect block;
+};
+
+// Each row through the rectangle overload, the region interface and a wrapper around the
+// rectangle; then a wrapper without a region (no pixel) and a triangle, whose bounding rectangle
+// counts.
+template <class BlockOf>
+void expectBlocks(BlockOf blockOf, const std::vector<RegionCase>& rows, const IntegerRect& triangleBlock) {
+    for (const RegionCase& row : rows) {
+        EXPECT_TRUE(sameBlock(blockOf(row.region), row.block)) << row.what;
+        EXPECT_TRUE(sameBlock(blockOf(static_cast<const BoundingRegionBase&>(row.region)), row.block))
+            << row.what;
+        BoundingRegion wrapper;
+        wrapper.include(row.region);
+        EXPECT_TRUE(sameBlock(blockOf(wrapper), row.block)) << row.what;
+    }
+    EXPECT_TRUE(sameBlock(blockOf(BoundingRegion()), IntegerRect()));
+    EXPECT_TRUE(
+        sameBlock(blockOf(Triangle(float2(0.5f, 0), float2(4, 0), float2(0.5f, 2.5f))), triangleBlock));
+}
+
 } // namespace
 
 TEST(PixelGeometry, RegionToPixels) {
-    struct Case {
-        const char* what;
-        BoundingRect region;
-        IntegerRect block;
-    };
-    const std::vector<Case> rows = {
+    const std::vector<RegionCase> rows = {
         {"a frame is its pixels", R(0, 0, 1920, 1080), B(0, 0, 1920, 1080)},
         {"fractions widen to whole pixels", R(0.5f, 1.25f, 2.5f, 3.75f), B(0, 1, 3, 3)},
         {"negative fractions round away from the block", R(-1.5f, -0.25f, -0.5f, 0.25f), B(-2, -1, 2, 2)},
@@ -64,19 +83,34 @@ TEST(PixelGeometry, RegionToPixels) {
         {"a NaN corner contains no point: no pixel", nanMinX(), IntegerRect()},
         {"all NaN: no pixel", allNaN(), IntegerRect()},
     };
-    for (const Case& row : rows) {
-        EXPECT_TRUE(sameBlock(pixelBlockOf(row.region), row.block)) << row.what;
-        // The region interface gives the same block, and so does a wrapper around the rectangle.
-        const BoundingRegionBase& base = row.region;
-        EXPECT_TRUE(sameBlock(pixelBlockOf(base), row.block)) << row.what;
-        BoundingRegion wrapper;
-        wrapper.include(row.region);
-        EXPECT_TRUE(sameBlock(pixelBlockOf(wrapper), row.block)) << row.what;
-    }
-    EXPECT_TRUE(sameBlock(pixelBlockOf(BoundingRegion()), IntegerRect()));
-    // Any region: its bounding rectangle counts.
-    EXPECT_TRUE(
-        sameBlock(pixelBlockOf(Triangle(float2(0.5f, 0), float2(4, 0), float2(0.5f, 2.5f))), B(0, 0, 4, 3)));
+    expectBlocks([](const auto& region) { return pixelBlockOf(region); }, rows, B(0, 0, 4, 3));
+}
+
+TEST(PixelGeometry, PixelsWhollyInsideARegion) {
+    const std::vector<RegionCase> rows = {
+        {"a frame is its pixels", R(0, 0, 1920, 1080), B(0, 0, 1920, 1080)},
+        {"fractions shrink to whole pixels", R(0.5f, 1.25f, 3.5f, 3.75f), B(1, 2, 2, 1)},
+        {"negative fractions round toward the inside", R(-2.5f, -3.75f, -0.25f, 0.5f), B(-2, -3, 1, 3)},
+        {"a unit square is one pixel", R(5, 6, 6, 7), B(5, 6, 1, 1)},
+        {"-0 is 0", R(-0.0f, -0.0f, 1, 1), B(0, 0, 1, 1)},
+        {"one pixel wide, off the grid: none", R(0.5f, 0, 1.5f, 4), IntegerRect()},
+        {"thinner than a pixel: none", R(2.25f, 0, 2.75f, 4), IntegerRect()},
+        {"a segment on a grid line: none", R(2, 0, 2, 3), IntegerRect()},
+        {"a point on a grid corner: none", R(1, 1, 1, 1), IntegerRect()},
+        {"a denormal extent: none", R(0, 0, 1e-45f, 1e-45f), IntegerRect()},
+        {"everywhere is the plane", everywhere(), B(kIntMin, kIntMin, k2p32, k2p32)},
+        {"a half-plane reaches the plane's edges", R(-inf, 0, inf, inf), B(kIntMin, 0, k2p32, k2p31)},
+        {"huge finite corners are cut to the plane", R(-3e38f, -3e38f, 3e38f, 3e38f),
+         B(kIntMin, kIntMin, k2p32, k2p32)},
+        {"reaching the far edge", R(kEdge - 256, 0, 3e9f, 1), B(kIntMax - 255, 0, 256, 1)},
+        {"on the far edge: none", R(kEdge, 0, 3e9f, 1), IntegerRect()},
+        {"beyond the plane: none", R(3e9f, 0, 4e9f, 1), IntegerRect()},
+        {"nowhere: none", nowhere(), IntegerRect()},
+        {"crossed corners: none", disjointEmpty(), IntegerRect()},
+        {"a NaN corner contains no point: none", nanMinX(), IntegerRect()},
+        {"all NaN: none", allNaN(), IntegerRect()},
+    };
+    expectBlocks([](const auto& region) { return innerPixelBlockOf(region); }, rows, B(1, 0, 3, 2));
 }
 
 TEST(PixelGeometry, PixelsToRegion) {

@@ -38,15 +38,21 @@ Span ySpan(const IntegerRect& block) {
     return spanOf(block.offset().y, block.height());
 }
 
-// The pixels that [lo, hi] touches along one axis, or false for none: crossed or NaN edges, or
-// none on the plane. Everything is exact in double: the edges are floats and the cut values are
-// powers of two.
-bool touchedSpan(float lo, float hi, Span& span) {
+// [lo, hi] cut to the plane along one axis, as [a, b], or false when nothing is left: crossed or
+// NaN edges, or beyond the plane. Everything is exact in double: the edges are floats and the cut
+// values are powers of two.
+bool onPlane(float lo, float hi, double& a, double& b) {
     if (!(lo <= hi)) // empty, or a NaN edge
         return false;
-    const double a = std::max(static_cast<double>(lo), static_cast<double>(kFirst));
-    const double b = std::min(static_cast<double>(hi), static_cast<double>(kEnd));
-    if (a > b)
+    a = std::max(static_cast<double>(lo), static_cast<double>(kFirst));
+    b = std::min(static_cast<double>(hi), static_cast<double>(kEnd));
+    return a <= b;
+}
+
+// The pixels that [lo, hi] touches along one axis, floor(a) to ceil(b) - 1, or false for none.
+bool touchedSpan(float lo, float hi, Span& span) {
+    double a = 0, b = 0;
+    if (!onPlane(lo, hi, a, b))
         return false;
     double first = std::floor(a);
     double end = std::ceil(b);
@@ -56,6 +62,18 @@ bool touchedSpan(float lo, float hi, Span& span) {
         else
             first = end - 1.0;
     }
+    span = Span{static_cast<std::int64_t>(first), static_cast<std::int64_t>(end)};
+    return true;
+}
+
+// The pixels wholly inside [lo, hi] along one axis, ceil(a) to floor(b) - 1, or false for none.
+bool innerSpan(float lo, float hi, Span& span) {
+    double a = 0, b = 0;
+    if (!onPlane(lo, hi, a, b))
+        return false;
+    const double first = std::ceil(a), end = std::floor(b);
+    if (!(first < end)) // thinner than a pixel, or no grid line crossed twice
+        return false;
     span = Span{static_cast<std::int64_t>(first), static_cast<std::int64_t>(end)};
     return true;
 }
@@ -85,6 +103,14 @@ IntegerRect blockOf(const Span& x, const Span& y) {
                        size2(static_cast<std::size_t>(x.length()), static_cast<std::size_t>(y.length())));
 }
 
+// The block of the spans that spanOf finds along both axes, IntegerRect() when either has none.
+template <bool (*spanOf)(float, float, Span&)> IntegerRect blockAlongBothAxes(const BoundingRect& rect) {
+    Span x{0, 0}, y{0, 0};
+    if (!spanOf(rect.minimum().x, rect.maximum().x, x) || !spanOf(rect.minimum().y, rect.maximum().y, y))
+        return IntegerRect();
+    return blockOf(x, y);
+}
+
 } // namespace
 
 IntegerRect pixelPlane() {
@@ -98,11 +124,17 @@ IntegerRect pixelBlockOf(const BoundingRegionBase& region) {
 }
 
 IntegerRect pixelBlockOf(const BoundingRect& rect) {
-    Span x{0, 0}, y{0, 0};
-    if (!touchedSpan(rect.minimum().x, rect.maximum().x, x) ||
-        !touchedSpan(rect.minimum().y, rect.maximum().y, y))
+    return blockAlongBothAxes<touchedSpan>(rect);
+}
+
+IntegerRect innerPixelBlockOf(const BoundingRegionBase& region) {
+    if (region.isEmpty())
         return IntegerRect();
-    return blockOf(x, y);
+    return innerPixelBlockOf(region.boundingRect());
+}
+
+IntegerRect innerPixelBlockOf(const BoundingRect& rect) {
+    return blockAlongBothAxes<innerSpan>(rect);
 }
 
 BoundingRect boundingRectOf(const IntegerRect& block) {
