@@ -72,7 +72,7 @@ bool innerSpan(float lo, float hi, Span& span) {
     if (!onPlane(lo, hi, a, b))
         return false;
     const double first = std::ceil(a), end = std::floor(b);
-    if (!(first < end)) // thinner than a pixel, or no grid line crossed twice
+    if (!(first < end)) // fewer than two grid lines inside: no whole pixel
         return false;
     span = Span{static_cast<std::int64_t>(first), static_cast<std::int64_t>(end)};
     return true;
@@ -92,7 +92,7 @@ float floatAtOrAbove(std::int64_t v) {
     return f;
 }
 
-// The number of tiles of `tile` pixels (at least 1) along `extent` pixels.
+// The number of tiles of `tile` pixels (at least 1) along the pixels [first, end).
 std::uint64_t tileCount(std::int64_t first, std::int64_t end, std::uint64_t tile) {
     const std::uint64_t extent = static_cast<std::uint64_t>(end - first);
     return extent / tile + (extent % tile != 0 ? 1 : 0);

@@ -58,9 +58,9 @@ ZIR_CORE_EXPORT IntegerRect pixelBlockOf(const BoundingRect& rect);
 // the pixel plane: along each axis, [a, b] holds the pixels ceil(a) to floor(b) - 1, the
 // rectangle's pixels rounded in where pixelBlockOf() rounds out, so it is always inside
 // pixelBlockOf(region). IntegerRect() when no pixel fits: nowhere, any empty rectangle, a NaN
-// corner component, a region thinner than a pixel (or crossing fewer than two grid lines) along
-// an axis, a region beyond the plane. For a region that is not a rectangle these are the pixels
-// inside its bounding rectangle, which need not all lie inside the region itself.
+// corner component, a region that holds no whole pixel along an axis (thinner than a pixel, or as
+// wide as one but off the grid), a region beyond the plane. For a region that is not a rectangle
+// these are the pixels inside its bounding rectangle, which need not all lie inside the region.
 ZIR_CORE_EXPORT IntegerRect innerPixelBlockOf(const BoundingRegionBase& region);
 // The same for a rectangle, without the virtual calls.
 ZIR_CORE_EXPORT IntegerRect innerPixelBlockOf(const BoundingRect& rect);
