@@ -1,14 +1,12 @@
-// The byte-range lock of the tests: LockFileEx on Windows, nothing elsewhere.
+// The byte-range lock of the tests: LockFileEx (Windows only).
 
 #include "support/FileLock.h"
 
 #if defined(_WIN32)
+
 #include <windows.h>
-#endif
 
 namespace ZIRTest {
-
-#if defined(_WIN32)
 
 namespace {
 // The locked length's high half: far beyond any test's file, and no end past the largest offset.
@@ -48,12 +46,6 @@ FileLock::~FileLock() {
         ::CloseHandle(static_cast<HANDLE>(handle_));
 }
 
-#else
-
-FileLock::FileLock(const std::string&, unsigned long long from) : from_(from) {}
-FileLock::~FileLock() = default;
-void FileLock::release() {}
+} // namespace ZIRTest
 
 #endif
-
-} // namespace ZIRTest

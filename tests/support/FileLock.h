@@ -3,9 +3,11 @@
 
 // A lock on every byte of a file from an offset on, held through a handle of its own while the
 // object lives: on Windows a write of another handle that reaches a locked byte is refused
-// (LockFileEx), as a full disk refuses it. Elsewhere locks do not refuse writes: locked() is false.
+// (LockFileEx), as a full disk refuses it. Only Windows: elsewhere locks do not refuse writes.
 
 #include <string>
+
+#if defined(_WIN32)
 
 namespace ZIRTest {
 
@@ -26,5 +28,7 @@ private:
 };
 
 } // namespace ZIRTest
+
+#endif
 
 #endif
