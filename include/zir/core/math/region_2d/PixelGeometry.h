@@ -186,9 +186,10 @@ public:
 
 private:
 #if defined(_WIN32) && defined(__GNUC__) && !defined(__clang__)
+// GCC takes no attribute on a friend declaration: it says so, and calls tiles() through the DLL's
+// import thunk.
 #pragma GCC diagnostic push
-#pragma GCC diagnostic ignored                                                                               \
-    "-Wattributes" // GCC takes no attribute on a friend: calls go through the import thunk
+#pragma GCC diagnostic ignored "-Wattributes"
 #endif
     friend ZIR_CORE_EXPORT TileRange tiles(const IntegerRect& block, const size2& tileSize);
 #if defined(_WIN32) && defined(__GNUC__) && !defined(__clang__)
