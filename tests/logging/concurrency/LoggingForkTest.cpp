@@ -9,7 +9,34 @@
 #include <zir/core/logging/LogLine.h>
 #include <zir/core/logging/LogManager.h>
 
+#include "support/Environment.h"
+
+#include "support/Process.h"
+
 #include <gtest/gtest.h>
+
+#if !ZIR_TEST_HAS_FORK
+
+TEST(LoggingFork, ChildrenForkedMidWriteLogAndNoTextIsWrittenTwice) {
+    GTEST_SKIP() << ZIRTest::kNoFork;
+}
+TEST(LoggingFork, ForkInsideALineWhileAnotherThreadWaitsForItsStream) {
+    GTEST_SKIP() << ZIRTest::kNoFork;
+}
+TEST(LoggingFork, TheChildKeepsTheForkingThreadsIndentation) {
+    GTEST_SKIP() << ZIRTest::kNoFork;
+}
+TEST(LoggingFork, LinesTheSystemRefusedBeforeTheForkAreWrittenOnce) {
+    GTEST_SKIP() << ZIRTest::kNoFork;
+}
+TEST(LoggingFork, ALineTheForkCutsIsEndedWholeByEachProcess) {
+    GTEST_SKIP() << ZIRTest::kNoFork;
+}
+TEST(LoggingFork, ThreadsForkAtOnceFromInsideLinesWhileOthersWrite) {
+    GTEST_SKIP() << ZIRTest::kNoFork;
+}
+
+#else
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -490,7 +517,6 @@ TEST(LoggingFork, ThreadsForkAtOnceFromInsideLinesWhileOthersWrite) {
             int wrong = 0;
             for (const auto& line : seen)
                 wrong += expected.count(line.first) == 0 || line.second != 1;
-
             childCheck(wrong == 0 && seen.size() == expected.size(),
                        "forker " + std::to_string(t) + "'s file: " + std::to_string(seen.size()) +
                            " lines of " + std::to_string(expected.size()) + ", " + std::to_string(wrong) +
@@ -500,3 +526,5 @@ TEST(LoggingFork, ThreadsForkAtOnceFromInsideLinesWhileOthersWrite) {
     });
     EXPECT_TRUE(outcome.ok()) << outcome.describe();
 }
+
+#endif
