@@ -17,24 +17,18 @@
 
 #if !ZIR_TEST_HAS_FORK
 
-TEST(LoggingFork, ChildrenForkedMidWriteLogAndNoTextIsWrittenTwice) {
-    GTEST_SKIP() << ZIRTest::kNoFork;
-}
-TEST(LoggingFork, ForkInsideALineWhileAnotherThreadWaitsForItsStream) {
-    GTEST_SKIP() << ZIRTest::kNoFork;
-}
-TEST(LoggingFork, TheChildKeepsTheForkingThreadsIndentation) {
-    GTEST_SKIP() << ZIRTest::kNoFork;
-}
-TEST(LoggingFork, LinesTheSystemRefusedBeforeTheForkAreWrittenOnce) {
-    GTEST_SKIP() << ZIRTest::kNoFork;
-}
-TEST(LoggingFork, ALineTheForkCutsIsEndedWholeByEachProcess) {
-    GTEST_SKIP() << ZIRTest::kNoFork;
-}
-TEST(LoggingFork, ThreadsForkAtOnceFromInsideLinesWhileOthersWrite) {
-    GTEST_SKIP() << ZIRTest::kNoFork;
-}
+// Where there is no fork(), every test of this file is reported as skipped.
+#define ZIR_FORK_TEST_SKIPPED(name)                                                                          \
+    TEST(LoggingFork, name) {                                                                                \
+        GTEST_SKIP() << ZIRTest::kNoFork;                                                                    \
+    }
+ZIR_FORK_TEST_SKIPPED(ChildrenForkedMidWriteLogAndNoTextIsWrittenTwice)
+ZIR_FORK_TEST_SKIPPED(ForkInsideALineWhileAnotherThreadWaitsForItsStream)
+ZIR_FORK_TEST_SKIPPED(TheChildKeepsTheForkingThreadsIndentation)
+ZIR_FORK_TEST_SKIPPED(LinesTheSystemRefusedBeforeTheForkAreWrittenOnce)
+ZIR_FORK_TEST_SKIPPED(ALineTheForkCutsIsEndedWholeByEachProcess)
+ZIR_FORK_TEST_SKIPPED(ThreadsForkAtOnceFromInsideLinesWhileOthersWrite)
+#undef ZIR_FORK_TEST_SKIPPED
 
 #else
 
