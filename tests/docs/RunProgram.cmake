@@ -4,7 +4,8 @@
 #
 #   cmake -DNAME=<page>.<n> -DPAGE=<page.md> -DLINE=<line> -DDIR=<dir> -DOUTPUTS=<k>
 #         -DPREFIX=<install prefix> -DLIBDIR=<lib dir under it> -DCXX=<compiler>
-#         "-DFLAGS=<compile and link flags>" "-DPACKAGES=<pkg-config packages, comma-separated>"
+#         "-DFLAGS=<compile and link flags>" ["-DEMULATOR=<emulator and its arguments>"]
+#         ["-DPACKAGES=<pkg-config packages, comma-separated>"]
 #         -P RunProgram.cmake
 #
 # <dir> holds <page>.cpp, output<i>.txt and env<i>.txt (written by DocBlocks.cmake). A line of an
@@ -27,7 +28,11 @@ if(NOT rc EQUAL 0)
 endif()
 separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
 # A program that needs other packages (fmt and spdlog) is built with them where pkg-config finds
-# them all, and skipped elsewhere.
+# them all, and skipped elsewhere (in a cross build too: pkg-config would find the build machine's).
+if(PACKAGES AND EMULATOR)
+  message(STATUS "docs program skipped: ${PACKAGES} of the target system are not looked for in a cross build")
+  return()
+endif()
 if(PACKAGES)
   string(REPLACE "," ";" packages "${PACKAGES}")
   execute_process(COMMAND pkg-config --exists ${packages} RESULT_VARIABLE rc)
@@ -41,6 +46,7 @@ if(PACKAGES)
   list(APPEND pc_flags ${more_flags})
 endif()
 separate_arguments(flags UNIX_COMMAND "${FLAGS}")
+separate_arguments(emulator UNIX_COMMAND "${EMULATOR}") # a cross build's programs run inside it
 execute_process(COMMAND ${CXX} ${flags} ${page_name}.cpp ${pc_flags} "-Wl,-rpath,${PREFIX}/${LIBDIR}" -o program
   WORKING_DIRECTORY "${DIR}" OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -107,7 +113,7 @@ foreach(k RANGE 1 ${runs})
   set(run_dir "${DIR}/run${k}")
   file(REMOVE_RECURSE "${run_dir}")
   file(MAKE_DIRECTORY "${run_dir}")
-  execute_process(COMMAND "${DIR}/program" WORKING_DIRECTORY "${run_dir}"
+  execute_process(COMMAND ${emulator} "${DIR}/program" WORKING_DIRECTORY "${run_dir}"
     OUTPUT_VARIABLE printed ERROR_VARIABLE err RESULT_VARIABLE rc)
   foreach(n IN LISTS names)
     unset(ENV{${n}})

@@ -4,6 +4,7 @@
 
 #include <zir/core/memory/ZIRAllocator.h>
 
+#include "core/logging/LineStart.h"
 #include "core/platform/Platform.h"
 
 #include <algorithm>
@@ -48,10 +49,21 @@ void LogFile::discardPending() {
         setp(buffer_, buffer_ + kBufferSize);
 }
 
-std::size_t LogFile::completeLines() const {
+void LogFile::discardCompleteLines() {
+    dropFront(completeLines());
+}
+
+void LogFile::dropFront(std::size_t count) {
+    if (count == 0)
+        return;
     const std::size_t waiting = pending();
-    const void* last = waiting != 0 ? ::memrchr(pbase(), '\n', waiting) : nullptr;
-    return last != nullptr ? static_cast<std::size_t>(static_cast<const char*>(last) - pbase()) + 1 : 0;
+    std::memmove(buffer_, buffer_ + count, waiting - count);
+    setp(buffer_, buffer_ + kBufferSize);
+    pbump(static_cast<int>(waiting - count));
+}
+
+std::size_t LogFile::completeLines() const {
+    return throughLastNewline(pbase(), pending());
 }
 
 bool LogFile::writeOutLines() {
@@ -67,7 +79,6 @@ bool LogFile::writeOut(std::size_t count) {
         return false;
     if (count == 0)
         return true;
-    const std::size_t waiting = pending();
     std::size_t written = 0;
     bool ok = true;
     while (written < count) {
@@ -78,11 +89,7 @@ bool LogFile::writeOut(std::size_t count) {
         }
         written += static_cast<std::size_t>(n);
     }
-    if (written > 0) {
-        std::memmove(buffer_, buffer_ + written, waiting - written);
-        setp(buffer_, buffer_ + kBufferSize);
-        pbump(static_cast<int>(waiting - written));
-    }
+    dropFront(written);
     return ok;
 }
 

@@ -2,13 +2,10 @@
 
 #include <zir/core/logging/LogLine.h>
 
-#include <zir/core/logging/FilteringOutputStreambuf.h>
 #include <zir/core/logging/LogStream.h>
 
 #include "core/logging/LineBuffer.h"
 #include "core/logging/LogStreamState.h"
-
-#include <mutex>
 
 namespace ZIR {
 namespace Logging {
@@ -23,18 +20,7 @@ void BufferedLogLine::start(LogStream& stream) {
         pOstr_ = &stream.ostr();
         return;
     }
-    Internal::LogStreamState& state = *stream.pState_;
-    if (!buffer->holdsFormat(state.serial, state.formatGeneration.load(std::memory_order_acquire))) {
-        // Another writer changed the state (or the buffer held another stream's): copied under
-        // the lock, which allocates nothing.
-        const std::lock_guard<std::recursive_mutex> lock(stream.mutex_);
-        std::ostream& ostr = stream.ostr();
-        Internal::FormatState::of(ostr).applyTo(buffer->stream());
-        // Always imbued: comparing two locales may build their names, an allocation that passes by
-        // the hooks.
-        buffer->stream().imbue(ostr.getloc());
-        buffer->markFormat(state.serial, state.formatGeneration.load(std::memory_order_relaxed));
-    }
+    Internal::LogStreamState::of(stream).copyFormatTo(*buffer);
     pStream_ = &stream;
     pBuffer_ = buffer;
     pOstr_ = &buffer->stream();
@@ -62,14 +48,7 @@ void BufferedLogLine::finish() {
         std::ostream& ostr = pStream_->ostr();
         ostr.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         // What the line did to the format state stays, as it would have on ostr() itself.
-        const Internal::FormatState left = Internal::FormatState::of(line);
-        if (left != Internal::FormatState::of(ostr))
-            left.applyTo(ostr);
-        if (buffer.imbued())
-            ostr.imbue(line.getloc());
-        Internal::LogStreamState& state = *pStream_->pState_;
-        Internal::noteFormat(state, ostr);
-        buffer.markFormat(state.serial, state.formatGeneration.load(std::memory_order_relaxed));
+        Internal::LogStreamState::of(*pStream_).takeFormatFrom(buffer);
     } catch (...) {
         // A stream whose exception mask the client set: the line is lost, the lock released.
         buffer.forgetFormat();

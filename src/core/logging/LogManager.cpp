@@ -6,7 +6,9 @@
 // needs (its table segment, its stream, the texts) without holding the mutex, which it takes only
 // to publish the result, so no allocation hook runs under it; when another thread published the
 // same segment, log or target first, that result stands and the spare is released after the
-// mutex. The fork handlers (LogManagerFork.h) take every published stream's lock, then the mutex.
+// mutex. configure and setLevel build the same way and replace a log's published entry under the
+// mutex; the reports of misconfiguration go out after it. The fork handlers (ForkHandling.h) take
+// every published stream's lock, then the mutex.
 
 #include <zir/core/logging/LogManager.h>
 
@@ -17,11 +19,10 @@
 #include <zir/core/utility/SharedPtr.h>
 
 #include "core/logging/FirstQueryMarks.h"
+#include "core/logging/ForkHandling.h"
 #include "core/logging/LineBuffer.h"
 #include "core/logging/LogDiagnostics.h"
 #include "core/logging/LogEnvironment.h"
-#include "core/logging/LogFile.h"
-#include "core/logging/LogManagerFork.h"
 #include "core/logging/LogStreamState.h"
 #include "core/logging/LogTable.h"
 
@@ -178,7 +179,7 @@ void LogManager::ensureLogStreamVectorUpToDate(const LogIndex& log) {
         diagnosis.checkPrefix(prefix, (name + Internal::kLogPrefixSuffix).c_str());
         flush = getFlush(name);
         stream = openFile(target);
-        if (stream->pFile_ != nullptr && !stream->pFile_->isOpen())
+        if (Internal::LogStreamState::of(*stream).cannotBeOpened())
             diagnosis.add(Internal::kTargetNotOpened,
                           String("the target \"") + target + "\" (" + name + Internal::kLogTargetSuffix +
                               ") cannot be opened for writing; the log's lines are lost");
@@ -208,7 +209,7 @@ bool LogManager::publish(LogStreamEntry& entry, LogStream* stream, unsigned int 
     if (stream != nullptr) {
         stream->setPrefixItems(prefixItems);
         if (flush)
-            stream->pState_->flushEachLine.store(true, std::memory_order_relaxed);
+            Internal::LogStreamState::of(*stream).flushEveryLine();
         entry.stream.store(stream, std::memory_order_release);
     }
     entry.state.store(kConfigured | (stream != nullptr ? kEnabled : 0) | static_cast<std::uint32_t>(level),
@@ -228,7 +229,7 @@ void LogManager::configure(const LogIndex& log, const LogSettings& settings) {
     boost::shared_ptr<LogStream> stream;
     if (!settings.target.empty()) {
         stream = openFile(settings.target);
-        if (stream->pFile_ != nullptr && !stream->pFile_->isOpen())
+        if (Internal::LogStreamState::of(*stream).cannotBeOpened())
             diagnosis.add(
                 Internal::kTargetNotOpened,
                 String("the target \"") + settings.target +
@@ -289,7 +290,7 @@ void LogManager::refreshStreamOptions(LogStream* stream) {
             }
         }
     }
-    stream->useOptions(items, flush);
+    Internal::LogStreamState::of(*stream).useOptions(items, flush);
 }
 
 boost::shared_ptr<LogStream> LogManager::openFile(const String& target) {
@@ -301,21 +302,20 @@ boost::shared_ptr<LogStream> LogManager::openFile(const String& target) {
     }
     // Opened without truncation: only the stream that is entered empties the file, before anyone
     // can write to it.
-    boost::shared_ptr<LogStream> spare(ZIR_NEW LogStream(target, false), ZIRDeleter<LogStream>(),
-                                       ZIRAllocator<LogStream>());
+    boost::shared_ptr<LogStream> spare(Internal::LogStreamState::makeUnpublished(target),
+                                       ZIRDeleter<LogStream>(), ZIRAllocator<LogStream>());
     FileStreamMap scratch;
     scratch.emplace(target, spare);
     FileStreamMap::node_type node = scratch.extract(scratch.begin());
-    Internal::registerForkHandlers();
+    Internal::ForkHandling::install();
     boost::shared_ptr<LogStream> entered;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         FileStreamMap::iterator it = fileStreams_.find(target);
         if (it == fileStreams_.end()) {
-            if (spare->pFile_ != nullptr)
-                spare->pFile_->truncate();
-            spare->pState_->next = published_.load(std::memory_order_relaxed);
-            published_.store(spare->pState_, std::memory_order_release);
+            Internal::LogStreamState& state = Internal::LogStreamState::of(*spare);
+            state.publish(published_.load(std::memory_order_relaxed));
+            published_.store(&state, std::memory_order_release);
             it = fileStreams_.insert(std::move(node)).position;
         }
         entered = it->second;

@@ -4,8 +4,8 @@
 // LogStream: one output target of the logging subsystem, made from its target text (exact and
 // case-sensitive): "cout" is the process's standard output, "debugger" the debugger's output
 // channel (see DebuggerOstream), anything else a file path, opened for writing, which creates or
-// truncates the file. A file that cannot be opened holds no buffer (the log manager reports it to
-// its diagnostic handler): every write to it fails and ostr() enters its bad state. File text reaches the system when the file's
+// truncates the file. A file that cannot be opened is not reported (and holds no buffer): every
+// write to it fails and ostr() enters its bad state. File text reaches the system when the file's
 // 64 KiB buffer fills (its complete lines), when the stream is destroyed, or with each line for a
 // log that asks for it (N_FLUSH, see LogManager); flushing ostr() does not flush the file. A
 // write the system takes only in part or refuses (a full disk) keeps the bytes not yet written:
@@ -66,11 +66,9 @@ public:
     void setPrefixItems(unsigned int items);
 
 private:
-    friend class BufferedLogLine;
-    friend class FunctionLogger;
-    friend class LogManager;
-    friend class LogStreamLocker;
-    friend struct LogManagerFork;
+    // The other logging units (the log manager, the locker, the tracer, fork handling) reach the
+    // stream through its state's operations (Internal::LogStreamState), which call these.
+    friend struct Internal::LogStreamState;
 
     // A file target opened without truncation: the log manager empties the file when it publishes
     // the stream (a stream built for a target that another thread publishes first is released
@@ -81,7 +79,7 @@ private:
     // whose logs changed, under its mutex).
     void useOptions(unsigned int items, bool flushEachLine);
     // Makes the calling thread's indentation entry, if it has none, without holding the lock while
-    // it allocates; FunctionLogger calls it before it takes the lock.
+    // it allocates; FunctionLogger has it called before it takes the lock.
     void prepareThread();
     // What a locker does before it releases the lock: for a stream whose logs ask for it, the
     // complete lines go to the system.
@@ -89,8 +87,10 @@ private:
     // Hands what is buffered to the system: a file's complete lines, or with everything all its
     // buffer; standard output's buffer; nothing for the debugger.
     void writeOut(bool everything);
-    // In a child after fork: the child's thread takes over the forking thread's indentation; a
-    // stream whose lock another thread of the parent held (not taken) starts afresh.
+    // In a child after fork: the child's thread takes over the forking thread's indentation and
+    // keeps a line it was writing (its copy of the forking thread's line), and nothing else of the
+    // parent's pending text; a stream whose lock another thread of the parent held (not taken)
+    // starts afresh.
     void continueAfterFork(bool taken, const ThreadID& forkingThread, const ThreadID& childThread);
 
     DebuggerOstream* pDebuggerStream_;
