@@ -179,7 +179,7 @@ void LogStreamState::flushEveryLine() {
     flushEachLine.store(true, std::memory_order_relaxed);
 }
 
-void LogStreamState::useOptions(unsigned int items, bool flushEachLine) {
+void LogStreamState::useOptions(unsigned int items, bool flushEachLine) const {
     owner->useOptions(items, flushEachLine);
 }
 
