@@ -179,8 +179,8 @@ void LogStreamState::flushEveryLine() {
     flushEachLine.store(true, std::memory_order_relaxed);
 }
 
-void LogStreamState::useOptions(unsigned int items, bool flushEachLine) const {
-    owner->useOptions(items, flushEachLine);
+void LogStreamState::useOptions(unsigned int items, bool flush) const {
+    owner->useOptions(items, flush);
 }
 
 bool LogStreamState::cannotBeOpened() const {

@@ -38,7 +38,7 @@ struct LogStreamState {
     void flushEveryLine();
     // Under the manager's mutex: the prefix items and the per-line flush become exactly these (the
     // logs on the target changed).
-    void useOptions(unsigned int items, bool flushEachLine) const;
+    void useOptions(unsigned int items, bool flush) const;
     // Whether the stream's target is a file that could not be opened.
     bool cannotBeOpened() const;
 
