@@ -19,7 +19,7 @@ release_build() {
   if [ ! -f build/release/CMakeCache.txt ]; then
     cmake --preset release -DZIR_BUILD_TESTS=ON -DZIR_WERROR=ON >/dev/null
   fi
-  cmake --build --preset release >/dev/null
+  cmake --build --preset release
 }
 
 # The install tree that the consumers use: the release build installed elsewhere, then moved to
