@@ -1,3 +1,5 @@
+// Core::Library: initialization and termination, which create and destroy the log manager.
+
 #include <zir/core/CoreLibrary.h>
 
 #include <zir/core/exceptions/Assert.h>

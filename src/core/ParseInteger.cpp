@@ -1,3 +1,5 @@
+// parseIntClamped: the library's atoi, defined for every text.
+
 #include "core/ParseInteger.h"
 
 #include <cctype>

@@ -1,7 +1,6 @@
+// The integer conversion of the library's environment variables.
 #ifndef ZIR_SRC_CORE_PARSEINTEGER_H
 #define ZIR_SRC_CORE_PARSEINTEGER_H
-
-// Internal: the integer conversion of the library's environment variables.
 
 namespace ZIR {
 namespace Internal {

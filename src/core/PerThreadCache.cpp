@@ -1,3 +1,5 @@
+// The per-thread caches of the log line path: thread identity, date text, stream and query marks.
+
 #include "core/PerThreadCache.h"
 
 #include "core/logging/LinePrefix.h"
@@ -47,7 +49,7 @@ void forgetThreadAfterFork() {
 
 void fill(CurrentThread& entry) {
     registerThreadForkHandler();
-    const std::uint32_t id = Platform::queryCurrentThreadId();
+    const std::uint32_t id = Internal::Platform::queryCurrentThreadId();
     const std::to_chars_result end = std::to_chars(entry.digits, entry.digits + sizeof entry.digits, id);
     entry.length = static_cast<unsigned char>(end.ptr - entry.digits);
     entry.id = id;
@@ -57,7 +59,8 @@ void fill(CurrentThread& entry) {
 
 // Registered on first use: loading the library does no work of its own.
 void registerThreadForkHandler() {
-    static const bool registered = Platform::registerForkHandlers(nullptr, nullptr, &forgetThreadAfterFork);
+    static const bool registered =
+        Internal::Platform::registerForkHandlers(nullptr, nullptr, &forgetThreadAfterFork);
     static_cast<void>(registered);
 }
 
@@ -72,7 +75,7 @@ std::string_view dateTextAt(std::time_t now) {
     DateText& cache = tlsDateText;
     if (!cache.valid || cache.second != now) {
         std::tm local;
-        if (!Platform::localTime(now, local))
+        if (!Internal::Platform::localTime(now, local))
             std::memset(&local, 0, sizeof local);
         cache.length = static_cast<unsigned char>(formatDateTime(local, cache.text));
         cache.second = now;
@@ -82,10 +85,10 @@ std::string_view dateTextAt(std::time_t now) {
 }
 
 std::string_view currentDateText() {
-    return dateTextAt(Platform::calendarTime());
+    return dateTextAt(Internal::Platform::calendarTime());
 }
 
-std::string_view dateTextMsAt(const Platform::CalendarTimeMs& now) {
+std::string_view dateTextMsAt(const Internal::Platform::CalendarTimeMs& now) {
     const std::string_view second = dateTextAt(now.seconds);
     char(&text)[kDateTextCapacity] = tlsDateTextMs;
     std::memcpy(text, second.data(), second.size());
@@ -93,7 +96,7 @@ std::string_view dateTextMsAt(const Platform::CalendarTimeMs& now) {
 }
 
 std::string_view currentDateTextMs() {
-    return dateTextMsAt(Platform::calendarTimeMs());
+    return dateTextMsAt(Internal::Platform::calendarTimeMs());
 }
 
 bool knowsIndentEntry(std::uint64_t streamSerial) {

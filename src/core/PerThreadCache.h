@@ -1,3 +1,4 @@
+// The per-thread caches of the log line path: thread identity, date text, stream and query marks.
 #ifndef ZIR_SRC_CORE_PERTHREADCACHE_H
 #define ZIR_SRC_CORE_PERTHREADCACHE_H
 
@@ -52,7 +53,7 @@ std::string_view currentDateText();
 
 // The date text of now.seconds with ".mmm" for now.milliseconds (the "datetimems" item), from the
 // same per-second cache. Valid until the thread's next call of either.
-std::string_view dateTextMsAt(const Platform::CalendarTimeMs& now);
+std::string_view dateTextMsAt(const Internal::Platform::CalendarTimeMs& now);
 
 // dateTextMsAt(the current calendar time, to the millisecond).
 std::string_view currentDateTextMs();

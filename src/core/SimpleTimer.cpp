@@ -1,3 +1,5 @@
+// Core::Util::SimpleTimer: a stopwatch on the system's performance counter.
+
 #include <zir/core/SimpleTimer.h>
 
 #include "core/platform/Platform.h"
@@ -38,11 +40,11 @@ double SimpleTimer::getElapsedTime(int unit) {
 }
 
 long long SimpleTimer::getTimerTick() {
-    return Platform::queryPerformanceCounter();
+    return Internal::Platform::queryPerformanceCounter();
 }
 
 long long SimpleTimer::getTimerFrequency() {
-    return Platform::queryPerformanceFrequency();
+    return Internal::Platform::queryPerformanceFrequency();
 }
 
 } // namespace Util

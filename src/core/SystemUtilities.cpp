@@ -1,3 +1,5 @@
+// The processor count from NUMBER_OF_PROCESSORS, and the KOB address-lookup slot.
+
 #include <zir/core/SystemUtilities.h>
 
 #include "core/ParseInteger.h"

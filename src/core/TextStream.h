@@ -1,12 +1,12 @@
+// TextStream: the string stream in which the library composes the text forms it returns.
+//
+// The texts are ZIR::String (ThreadID::asString, IntegerRect::toString, BoundingRect::toString).
+// Its buffer comes from ZIRAllocator<char>, so through the allocation hooks, and it has the default
+// settings of a string stream but one: a stream turns a failing allocation into badbit and goes on
+// with a cut text, and with badbit in its exception mask the allocator's exception passes to the
+// caller instead.
 #ifndef ZIR_SRC_CORE_TEXTSTREAM_H
 #define ZIR_SRC_CORE_TEXTSTREAM_H
-
-// Internal: the string stream in which the library composes the text forms it returns as
-// ZIR::String (ThreadID::asString, IntegerRect::toString, BoundingRect::toString). Its buffer
-// comes from ZIRAllocator<char>, so through the allocation hooks, and it has the default settings
-// of a string stream but one: a stream turns a failing allocation into badbit and goes on with a
-// cut text, and with badbit in its exception mask the allocator's exception passes to the caller
-// instead.
 
 #include <zir/core/memory/ZIRAllocator.h>
 #include <zir/core/memory/ZIRString.h>

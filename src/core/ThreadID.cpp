@@ -1,3 +1,5 @@
+// ThreadID: the calling thread's identity and its decimal text.
+
 #include <zir/core/ThreadID.h>
 
 #include "core/PerThreadCache.h"

@@ -44,7 +44,7 @@ bool looksLikeADate(const std::string& text) {
 
 TEST(PerThreadCache, ThreadEntryIsTheSystemIdInDecimal) {
     const CurrentThread& entry = currentThread();
-    EXPECT_EQ(entry.id, Platform::queryCurrentThreadId());
+    EXPECT_EQ(entry.id, Internal::Platform::queryCurrentThreadId());
     EXPECT_EQ(std::string(entry.text()), std::to_string(entry.id));
     EXPECT_EQ(&currentThread(), &entry);                         // the same entry for the thread's life
     EXPECT_EQ(entry.id, static_cast<std::uint32_t>(::getpid())); // this is the main thread

@@ -31,7 +31,7 @@
 
 namespace ZIR {
 
-namespace hash_detail {
+namespace detail {
 
 // A 64-bit finaliser: every bit of v reaches every bit of the result.
 inline std::uint64_t mix(std::uint64_t v) {
@@ -70,14 +70,14 @@ inline std::uint32_t threadNumber(const ThreadID& id) {
     return number;
 }
 
-} // namespace hash_detail
+} // namespace detail
 
 } // namespace ZIR
 
 #define ZIR_VECTOR_HASH(V)                                                                                   \
     template <> struct hash<ZIR::V> {                                                                        \
         std::size_t operator()(const ZIR::V& v) const noexcept {                                             \
-            return static_cast<std::size_t>(ZIR::hash_detail::vectorHash(v));                                \
+            return static_cast<std::size_t>(ZIR::detail::vectorHash(v));                                     \
         }                                                                                                    \
     };
 
@@ -96,13 +96,13 @@ ZIR_VECTOR_HASH(bool4)
 template <> struct hash<ZIR::IntegerRect> {
     std::size_t operator()(const ZIR::IntegerRect& r) const noexcept {
         return static_cast<std::size_t>(
-            ZIR::hash_detail::vectorHash(r.size(), ZIR::hash_detail::vectorHash(r.offset())));
+            ZIR::detail::vectorHash(r.size(), ZIR::detail::vectorHash(r.offset())));
     }
 };
 
 template <> struct hash<ZIR::ThreadID> {
     std::size_t operator()(const ZIR::ThreadID& id) const noexcept {
-        return static_cast<std::size_t>(ZIR::hash_detail::mix(ZIR::hash_detail::threadNumber(id)));
+        return static_cast<std::size_t>(ZIR::detail::mix(ZIR::detail::threadNumber(id)));
     }
 };
 

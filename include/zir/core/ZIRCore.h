@@ -13,7 +13,6 @@
 
 #include <zir/core/memory/ZIRAlignedAllocator.h>
 #include <zir/core/memory/ZIRAllocator.h>
-#include <zir/core/memory/ZIRHookDispatch.h>
 #include <zir/core/memory/ZIRMemory.h>
 #include <zir/core/memory/ZIRMemoryPrivate.h>
 #include <zir/core/memory/ZIRString.h>

@@ -1,3 +1,5 @@
+// CPURuntimeException: a failure of per-frame or per-pixel execution, with its condition.
+
 #include <zir/core/exceptions/CPURuntimeException.h>
 
 #include <zir/core/memory/ZIRMemory.h>

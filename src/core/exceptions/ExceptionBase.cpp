@@ -1,3 +1,5 @@
+// ExceptionBase: the root of the library's exceptions, with its text, clone() and write().
+
 #include <zir/core/exceptions/ExceptionBase.h>
 
 #include <zir/core/memory/ZIRMemory.h>

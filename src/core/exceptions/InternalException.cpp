@@ -1,3 +1,5 @@
+// InternalException: a broken rule of the library, the exception ZIR_ASSERT throws.
+
 #include <zir/core/exceptions/InternalException.h>
 
 #include <zir/core/memory/ZIRMemory.h>

@@ -1,3 +1,5 @@
+// LogicalException: a violated precondition or invariant, with its file, line and message.
+
 #include <zir/core/exceptions/LogicalException.h>
 
 #include <zir/core/memory/ZIRMemory.h>

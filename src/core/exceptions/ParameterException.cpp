@@ -1,3 +1,5 @@
+// ParameterException: a LogicalException for bad arguments.
+
 #include <zir/core/exceptions/ParameterException.h>
 
 #include <zir/core/memory/ZIRMemory.h>

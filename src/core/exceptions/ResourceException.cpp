@@ -1,3 +1,5 @@
+// ResourceException: an exhausted resource, with the place and message of the failure.
+
 #include <zir/core/exceptions/ResourceException.h>
 
 #include <zir/core/memory/ZIRMemory.h>

@@ -1,3 +1,5 @@
+// SharedException: any standard exception under shared ownership, as a library exception.
+
 #include <zir/core/exceptions/SharedException.h>
 
 #include <zir/core/memory/ZIRMemory.h>

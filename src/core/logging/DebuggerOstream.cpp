@@ -1,3 +1,5 @@
+// DebuggerOutputStreambuf: text to the debugger's output channel, dropped when none is attached.
+
 #include <zir/core/logging/DebuggerOstream.h>
 
 #include "core/platform/Platform.h"
@@ -5,7 +7,8 @@
 namespace ZIR {
 namespace Logging {
 
-DebuggerOutputStreambuf::DebuggerOutputStreambuf() : bDebuggerPresent_(Platform::isDebuggerPresent()) {}
+DebuggerOutputStreambuf::DebuggerOutputStreambuf()
+    : bDebuggerPresent_(Internal::Platform::isDebuggerPresent()) {}
 
 DebuggerOutputStreambuf::~DebuggerOutputStreambuf() {}
 
@@ -14,7 +17,7 @@ DebuggerOutputStreambuf::int_type DebuggerOutputStreambuf::overflow(int_type c) 
         return sync();
     if (bDebuggerPresent_) {
         const char text[2] = {traits_type::to_char_type(c), '\0'};
-        Platform::outputDebugString(text);
+        Internal::Platform::outputDebugString(text);
     }
     return c;
 }
@@ -31,7 +34,7 @@ std::streamsize DebuggerOutputStreambuf::xsputn(const char_type* s, std::streams
             piece[length++] = s[i];
         if (length != 0 && (length == sizeof piece - 1 || s[i] == '\0' || i + 1 == n)) {
             piece[length] = '\0';
-            Platform::outputDebugString(piece);
+            Internal::Platform::outputDebugString(piece);
             length = 0;
         }
     }

@@ -1,3 +1,5 @@
+// FunctionLogger: the enter and exit lines of a traced scope, and the indentation between them.
+
 #include <zir/core/logging/FunctionLogger.h>
 
 #include <zir/core/exceptions/Assert.h>

@@ -1,3 +1,5 @@
+// The per-thread indentation table of a log stream's inserter.
+
 #include "core/logging/IndentTable.h"
 
 namespace ZIR {

@@ -1,3 +1,4 @@
+// The per-thread indentation table of a log stream's inserter.
 #ifndef ZIR_SRC_CORE_LOGGING_INDENTTABLE_H
 #define ZIR_SRC_CORE_LOGGING_INDENTTABLE_H
 

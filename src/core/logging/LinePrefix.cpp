@@ -1,3 +1,5 @@
+// The start of a log line: the prefix items, the date text and the indentation.
+
 #include "core/logging/LinePrefix.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The start of a log line: the prefix items, the date text and the indentation.
 #ifndef ZIR_SRC_CORE_LOGGING_LINEPREFIX_H
 #define ZIR_SRC_CORE_LOGGING_LINEPREFIX_H
 

@@ -1,13 +1,13 @@
+// How LoggingInserter tracks where lines start in the text it is given.
+//
+// A line's prefix is written when its first character arrives, so text is passed on in runs that no
+// prefix can interrupt: up to and including a "\n", or to the end of what was given. After a run
+// the next character begins a line exactly when the run ended in "\n". When the destination takes
+// only part of a run, the state is what writing the characters one by one leaves: the inserter
+// takes the line state from a character before it passes the character on, so the first refused
+// character decides (a refused "\n" still ends its line).
 #ifndef ZIR_SRC_CORE_LOGGING_LINESTART_H
 #define ZIR_SRC_CORE_LOGGING_LINESTART_H
-
-// Internal: how LoggingInserter tracks where lines start in the text it is given. A line's prefix
-// is written when its first character arrives, so text is passed on in runs that no prefix can
-// interrupt: up to and including a "\n", or to the end of what was given. After a run the next
-// character begins a line exactly when the run ended in "\n". When the destination takes only part
-// of a run, the state is what writing the characters one by one leaves: the inserter takes the
-// line state from a character before it passes the character on, so the first refused character
-// decides (a refused "\n" still ends its line).
 
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The parsers of a log's environment variables: N_LOG, N_PREFIX, N_FLUSH and N_LEVEL.
+
 #include "core/logging/LogEnvironment.h"
 
 #include <zir/core/logging/LoggingInserter.h>

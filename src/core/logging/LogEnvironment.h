@@ -1,11 +1,11 @@
+// How the log manager reads a log's configuration from the environment.
+//
+// A log named N has four variables, N + "_LOG", N + "_PREFIX", N + "_FLUSH" and N + "_LEVEL"; each
+// parser here takes the value as the environment holds it, null for an unset variable, so that it
+// can be exercised without an environment. LogManager's private members getFileName, getLevel,
+// getPrefixItems, getFlush, splitString and stripWhiteSpace forward to them.
 #ifndef ZIR_SRC_CORE_LOGGING_LOGENVIRONMENT_H
 #define ZIR_SRC_CORE_LOGGING_LOGENVIRONMENT_H
-
-// Internal: how the registry reads a log's configuration from the environment. A log named N has
-// four variables, N + "_LOG", N + "_PREFIX", N + "_FLUSH" and N + "_LEVEL"; each parser here takes the value
-// as the environment holds it, null for an unset variable, so that it can be exercised without
-// an environment. LogManager's private members getFileName, getLevel, getPrefixItems, getFlush,
-// splitString and stripWhiteSpace forward to them.
 
 #include <zir/core/memory/ZIRString.h>
 

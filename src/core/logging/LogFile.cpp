@@ -1,3 +1,5 @@
+// LogFile: the file of a file target, written by the library through a buffer of its own.
+
 #include "core/logging/LogFile.h"
 
 #include <zir/core/memory/ZIRAllocator.h>
@@ -11,13 +13,13 @@ namespace ZIR {
 namespace Internal {
 
 LogFile::LogFile(const char* path, bool truncate)
-    : fd_(Platform::openFileForWriting(path, truncate)), buffer_(nullptr), stream_(this) {
+    : fd_(Internal::Platform::openFileForWriting(path, truncate)), buffer_(nullptr), stream_(this) {
     if (fd_ < 0)
         return;
     try {
         buffer_ = ZIRAllocator<char>().allocate(kBufferSize);
     } catch (...) {
-        Platform::closeFile(fd_);
+        Internal::Platform::closeFile(fd_);
         throw;
     }
     setp(buffer_, buffer_ + kBufferSize);
@@ -29,12 +31,12 @@ LogFile::~LogFile() {
     writeOutAll(); // what the system refuses now is lost with the buffer
     setp(nullptr, nullptr);
     ZIRAllocator<char>().deallocate(buffer_, kBufferSize);
-    Platform::closeFile(fd_);
+    Internal::Platform::closeFile(fd_);
 }
 
 void LogFile::truncate() const {
     if (fd_ >= 0)
-        static_cast<void>(Platform::truncateFile(fd_)); // a pipe or a device has nothing to empty
+        static_cast<void>(Internal::Platform::truncateFile(fd_)); // a pipe or a device has nothing to empty
 }
 
 std::size_t LogFile::pending() const {
@@ -69,7 +71,7 @@ bool LogFile::writeOut(std::size_t count) {
     std::size_t written = 0;
     bool ok = true;
     while (written < count) {
-        const long n = Platform::writeFile(fd_, buffer_ + written, count - written);
+        const long n = Internal::Platform::writeFile(fd_, buffer_ + written, count - written);
         if (n <= 0) {
             ok = false;
             break;

@@ -1,3 +1,4 @@
+// LogFile: the file of a file target, written by the library through a buffer of its own.
 #ifndef ZIR_SRC_CORE_LOGGING_LOGFILE_H
 #define ZIR_SRC_CORE_LOGGING_LOGFILE_H
 

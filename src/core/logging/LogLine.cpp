@@ -1,3 +1,5 @@
+// LogLine: the one statement of a log line behind ZIR_LOG.
+
 #include <zir/core/logging/LogLine.h>
 
 #include <zir/core/logging/LogStream.h>

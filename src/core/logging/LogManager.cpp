@@ -1,3 +1,13 @@
+// LogManager: the registry of named logs, their configuration and their shared targets.
+//
+// The manager owns the table of logs (LogTable.h: segments made on demand, never moved), the map
+// of file targets (logs naming the same target text share its stream) and the re-entrant mutex
+// under which both change. A log's first query reads the environment and builds what the log
+// needs (its table segment, its stream, the texts) without holding the mutex, which it takes only
+// to publish the result, so no allocation hook runs under it; when another thread published the
+// same segment, log or target first, that result stands and the spare is released after the
+// mutex. The fork handlers (LogManagerFork.h) take every published stream's lock, then the mutex.
+
 #include <zir/core/logging/LogManager.h>
 
 #include <zir/core/exceptions/Assert.h>

@@ -1,3 +1,5 @@
+// Logging across fork(): the handlers that hold every stream and the log manager over a fork.
+
 #include "core/logging/LogManagerFork.h"
 
 #include <zir/core/ThreadID.h>
@@ -69,7 +71,7 @@ void LogManagerFork::takeFreeStreams(Internal::LogStreamState* head) {
         }
         for (int i = 0; i < kTries && !s->takenAtFork; ++i) {
             s->takenAtFork = mutex.try_lock();
-            Platform::cpuRelax();
+            Internal::Platform::cpuRelax();
         }
     }
 }
@@ -163,7 +165,7 @@ namespace Internal {
 
 void registerForkHandlers() {
     registerThreadForkHandler();
-    static const bool registered = Platform::registerForkHandlers(
+    static const bool registered = Internal::Platform::registerForkHandlers(
         &Logging::LogManagerFork::prepare, &Logging::LogManagerFork::parent, &Logging::LogManagerFork::child);
     static_cast<void>(registered);
 }

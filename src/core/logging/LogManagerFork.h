@@ -1,3 +1,4 @@
+// Logging across fork(): the handlers that hold every stream and the log manager over a fork.
 #ifndef ZIR_SRC_CORE_LOGGING_LOGMANAGERFORK_H
 #define ZIR_SRC_CORE_LOGGING_LOGMANAGERFORK_H
 

@@ -1,3 +1,5 @@
+// LogStream: one output target of the logs, with its filtering stream, lock and line state.
+
 #include <zir/core/logging/LogStream.h>
 
 #include <zir/core/ThreadID.h>

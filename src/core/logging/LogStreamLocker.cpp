@@ -1,3 +1,5 @@
+// LogStreamLocker: a stream's re-entrant lock, held for a scope.
+
 #include <zir/core/logging/LogStreamLocker.h>
 
 #include <zir/core/exceptions/Assert.h>
@@ -27,8 +29,8 @@ std::recursive_mutex& acquired(std::recursive_mutex& mutex) {
     for (int i = 0; i < kTries; ++i) {
         if (mutex.try_lock())
             return mutex;
-        Platform::cpuRelax();
-        Platform::cpuRelax();
+        Internal::Platform::cpuRelax();
+        Internal::Platform::cpuRelax();
     }
     mutex.lock();
     return mutex;

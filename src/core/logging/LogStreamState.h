@@ -1,7 +1,6 @@
+// LogStreamState: what a LogStream keeps besides its target and its filtering stream.
 #ifndef ZIR_SRC_CORE_LOGGING_LOGSTREAMSTATE_H
 #define ZIR_SRC_CORE_LOGGING_LOGSTREAMSTATE_H
-
-// Internal: what a LogStream keeps besides its target and its filtering stream.
 
 #include <atomic>
 #include <cstdint>

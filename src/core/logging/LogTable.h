@@ -1,13 +1,13 @@
+// LogTable: where the log manager keeps the entry of a log number.
+//
+// The table is a fixed directory of segments, allocated on demand and never moved or freed while
+// the manager lives, so that a published entry can be read without a lock: segment 0 holds numbers
+// 0 to 15, and segment s >= 1 the 2^(s+3) numbers from 2^(s+3) on (16 to 31, 32 to 63, ..., 2^31 to
+// 2^32 - 1). A number's segment is as large as the numbers below it together, so the table holds
+// about as many entries as the largest number used: a number too large for memory fails on its own
+// segment's allocation.
 #ifndef ZIR_SRC_CORE_LOGGING_LOGTABLE_H
 #define ZIR_SRC_CORE_LOGGING_LOGTABLE_H
-
-// Internal: where the log manager keeps the entry of a log number. The table is a fixed directory
-// of segments, allocated on demand and never moved or freed while the manager lives, so that a
-// published entry can be read without a lock: segment 0 holds numbers 0 to 15, and segment s >= 1
-// the 2^(s+3) numbers from 2^(s+3) on (16 to 31, 32 to 63, ..., 2^31 to 2^32 - 1). A number's
-// segment is as large as the numbers below it together, so the table holds about as many entries
-// as the largest number used: a number too large for memory fails on its own segment's
-// allocation.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,5 @@
+// LoggingInserter: the filter that starts each line with its prefix and indentation.
+
 #include <zir/core/logging/LoggingInserter.h>
 
 #include "core/PerThreadCache.h"

@@ -1,3 +1,5 @@
+// NumberFacet: the log streams' num_put on std::to_chars, writing what the classic facet writes.
+
 #include "core/logging/NumberFacet.h"
 
 #include <algorithm>

@@ -1,9 +1,8 @@
-#ifndef ZIR_SRC_CORE_LOGGING_NUMBERFACET_H
-#define ZIR_SRC_CORE_LOGGING_NUMBERFACET_H
-
-// Internal: how the log streams write numbers. NumberFacet is a num_put<char> that converts with
-// std::to_chars and writes exactly the characters the classic locale's standard facet writes, for
-// every combination of the stream's flags, width, fill and precision:
+// How the log streams write numbers: NumberFacet and the locale that carries it.
+//
+// NumberFacet is a num_put<char> that converts with std::to_chars and writes exactly the characters
+// the classic locale's standard facet writes, for every combination of the stream's flags, width,
+// fill and precision:
 // - integers of every type and base, with showbase, showpos, uppercase; bool with and without
 //   boolalpha; pointers (hexadecimal with 0x, 0 for null);
 // - double (and float, which the stream widens) in fixed, scientific and the default notation
@@ -19,6 +18,8 @@
 // first call: std::locale takes the memory of a new locale (and of its number cache, made at the
 // same time) from the global operator new, the only allocation of the library that does not pass
 // through the hooks. It is never destroyed, so streams may use it until the process ends.
+#ifndef ZIR_SRC_CORE_LOGGING_NUMBERFACET_H
+#define ZIR_SRC_CORE_LOGGING_NUMBERFACET_H
 
 #include <cstddef>
 #include <ios>

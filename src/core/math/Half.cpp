@@ -1,3 +1,5 @@
+// half: the conversion tables, the conversions outside them, and the stream forms.
+
 #include <zir/core/math/Half.h>
 
 #include <istream>

@@ -1,7 +1,4 @@
-#ifndef ZIR_SRC_CORE_MATH_HALFKERNELS_H
-#define ZIR_SRC_CORE_MATH_HALFKERNELS_H
-
-// The paths of the batch half conversions. Internal: HalfOperations.cpp chooses one per process.
+// The paths of the batch half conversions, of which HalfOperations.cpp chooses one per process.
 //
 // Each path computes, for every element, exactly what the per-value conversion of half computes.
 // The paths work with integer operations; a floating-point instruction (the processor's float ->
@@ -10,12 +7,15 @@
 // (flush-to-zero, denormals-are-zero, rounding mode, exception masks) neither changes a result nor
 // records a condition. A toHalf kernel returns whether a float overflowed, and its caller raises the
 // condition.
+#ifndef ZIR_SRC_CORE_MATH_HALFKERNELS_H
+#define ZIR_SRC_CORE_MATH_HALFKERNELS_H
 
 #include <zir/core/math/Half.h>
 
 #include <cstddef>
 
 namespace ZIR {
+namespace Internal {
 namespace HalfKernels {
 
 // Runs of this many values or more (48 MiB of floats and halves read and written) are written with
@@ -39,6 +39,7 @@ extern const Path avx512;   // AVX-512 F, BW and VL
 #endif
 
 } // namespace HalfKernels
+} // namespace Internal
 } // namespace ZIR
 
 #endif

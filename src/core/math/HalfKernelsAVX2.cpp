@@ -21,6 +21,7 @@
 #define ZIR_TARGET_AVX2 __attribute__((target("avx2,f16c")))
 
 namespace ZIR {
+namespace Internal {
 namespace HalfKernels {
 
 namespace {
@@ -135,6 +136,7 @@ template <bool streamed> ZIR_TARGET_AVX2 void toFloatBlock(const half* in, float
 const Path avx2F16c = {"avx2", &toHalf, &toFloat};
 
 } // namespace HalfKernels
+} // namespace Internal
 } // namespace ZIR
 
 #endif

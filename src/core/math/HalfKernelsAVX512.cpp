@@ -19,6 +19,7 @@
 #define ZIR_TARGET_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx2,f16c")))
 
 namespace ZIR {
+namespace Internal {
 namespace HalfKernels {
 
 namespace {
@@ -144,6 +145,7 @@ ZIR_TARGET_AVX512 void toFloatPart(const half* in, float* out, std::size_t count
 const Path avx512 = {"avx512", &toHalf, &toFloat};
 
 } // namespace HalfKernels
+} // namespace Internal
 } // namespace ZIR
 
 #endif

@@ -8,6 +8,7 @@
 #include <cstring>
 
 namespace ZIR {
+namespace Internal {
 namespace HalfKernels {
 
 namespace {
@@ -52,4 +53,5 @@ void toFloat(const half* in, std::size_t n, float* out) {
 const Path portable = {"portable", &toHalf, &toFloat};
 
 } // namespace HalfKernels
+} // namespace Internal
 } // namespace ZIR

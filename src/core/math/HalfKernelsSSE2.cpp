@@ -12,6 +12,7 @@
 #include <cstring>
 
 namespace ZIR {
+namespace Internal {
 namespace HalfKernels {
 
 namespace {
@@ -151,6 +152,7 @@ template <bool streamed> void toFloatBlock(const half* in, float* out) {
 const Path sse2 = {"sse2", &toHalf, &toFloat};
 
 } // namespace HalfKernels
+} // namespace Internal
 } // namespace ZIR
 
 #endif

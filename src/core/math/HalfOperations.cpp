@@ -1,3 +1,5 @@
+// The batch half conversions: the path chosen once per process, and the runs handed to it.
+
 #include <zir/core/math/HalfOperations.h>
 
 #include <zir/core/exceptions/Assert.h>
@@ -28,24 +30,24 @@ int widestAllowed() {
 }
 
 // The widest path that the processor offers and that ZIR_HALF_CONVERSION allows.
-const HalfKernels::Path& choosePath() {
+const Internal::HalfKernels::Path& choosePath() {
     const int limit = widestAllowed();
 #if defined(__x86_64__)
-    const Platform::ProcessorFeatures features = Platform::queryProcessorFeatures();
+    const Internal::Platform::ProcessorFeatures features = Internal::Platform::queryProcessorFeatures();
     if (limit >= 3 && features.avx512)
-        return HalfKernels::avx512;
+        return Internal::HalfKernels::avx512;
     if (limit >= 2 && features.avx2F16c)
-        return HalfKernels::avx2F16c;
+        return Internal::HalfKernels::avx2F16c;
     if (limit >= 1 && features.sse2)
-        return HalfKernels::sse2;
+        return Internal::HalfKernels::sse2;
 #else
     (void)limit; // only the portable path exists here
 #endif
-    return HalfKernels::portable;
+    return Internal::HalfKernels::portable;
 }
 
-const HalfKernels::Path& path() {
-    static const HalfKernels::Path& chosen = choosePath();
+const Internal::HalfKernels::Path& path() {
+    static const Internal::HalfKernels::Path& chosen = choosePath();
     return chosen;
 }
 

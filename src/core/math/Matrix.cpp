@@ -1,3 +1,5 @@
+// The matrices' out-of-line parts: the dimension constants and the text forms.
+
 #include <zir/core/math/Matrix.h>
 
 #include <ostream>

@@ -1,3 +1,5 @@
+// The vectors' out-of-line parts: dimension constants, text forms and checked integer division.
+
 #include <zir/core/math/Vector.h>
 
 #include <zir/core/exceptions/Assert.h>

@@ -1,12 +1,13 @@
-#ifndef ZIR_SRC_CORE_MATH_VECTORKERNELS_H
-#define ZIR_SRC_CORE_MATH_VECTORKERNELS_H
-
-// Internal: the loops behind the ...SSE batch forms of VectorOperations.h. The build compiles one
-// set: VectorKernelsSSE.cpp (SSE intrinsics) on x86-64, VectorKernelsPortable.cpp (the same
-// formulas in portable code, NormalizeFastSSE with an exact 1/sqrt) elsewhere.
+// The loops behind the ...SSE batch forms of VectorOperations.h.
+//
+// The build compiles one set: VectorKernelsSSE.cpp (SSE intrinsics) on x86-64,
+// VectorKernelsPortable.cpp (the same formulas in portable code, NormalizeFastSSE with an exact
+// 1/sqrt) elsewhere.
 //
 // Every kernel takes a non-empty run [first, last) whose first vector lies on a 16-byte boundary;
 // the public forms check both before they call it.
+#ifndef ZIR_SRC_CORE_MATH_VECTORKERNELS_H
+#define ZIR_SRC_CORE_MATH_VECTORKERNELS_H
 
 #include <zir/core/math/Matrix.h>
 #include <zir/core/math/Vector.h>

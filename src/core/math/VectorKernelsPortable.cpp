@@ -1,3 +1,5 @@
+// The batch vector kernels in portable code, for processors other than x86-64.
+
 #include "core/math/VectorKernels.h"
 
 #include <cmath>

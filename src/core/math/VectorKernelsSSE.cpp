@@ -1,3 +1,5 @@
+// The batch vector kernels in SSE intrinsics, for x86-64.
+
 #include "core/math/VectorKernels.h"
 
 #if !defined(__x86_64__) && !defined(_M_X64)

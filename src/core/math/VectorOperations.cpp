@@ -1,3 +1,5 @@
+// The batch operations on runs of float4: the scalar loops, and the checks before the SSE kernels.
+
 #include <zir/core/math/VectorOperations.h>
 
 #include <zir/core/exceptions/Assert.h>
@@ -65,7 +67,7 @@ void HomogenizeSSE(float4* first, const float4* last) {
 }
 
 bool SupportsSSE() {
-    return Platform::processorHasSSE2();
+    return Internal::Platform::processorHasSSE2();
 }
 
 } // namespace ZIR

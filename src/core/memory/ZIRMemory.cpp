@@ -1,3 +1,5 @@
+// The installers of the host's allocation hooks: each once, before the library is initialized.
+
 #include <zir/core/memory/ZIRMemory.h>
 
 #include <zir/core/CoreLibrary.h>

@@ -1,7 +1,9 @@
+// The library's allocation entry points: aligned and executable blocks, operator new, boundaries.
+
 #include <zir/core/memory/ZIRMemoryPrivate.h>
 
+#include <zir/core/detail/HookDispatch.h>
 #include <zir/core/exceptions/Assert.h>
-#include <zir/core/memory/ZIRHookDispatch.h>
 
 #include "core/platform/Platform.h"
 
@@ -21,7 +23,7 @@ ZIR::MemoryCheckFunction memoryCheckFunction = nullptr;
 void* executableNew(std::size_t size, const char* file, int line) {
     if (executableAllocationFunction != nullptr)
         return executableAllocationFunction(size, file, line);
-    return ZIR::Platform::allocateExecutableMemory(size);
+    return ZIR::Internal::Platform::allocateExecutableMemory(size);
 }
 
 void executableDelete(void* block, const char* file, int line) {
@@ -29,7 +31,7 @@ void executableDelete(void* block, const char* file, int line) {
         executableDeallocationFunction(block, file, line);
         return;
     }
-    ZIR::Platform::releaseExecutableMemory(block);
+    ZIR::Internal::Platform::releaseExecutableMemory(block);
 }
 
 bool checkMemoryLegal(const void* block, std::size_t size) {
@@ -54,7 +56,7 @@ void* newAlignedMemory(ZIR::MemoryType type, std::size_t size, int alignment) {
     const std::size_t total = size + extra;
     const ZIR::MemoryType rawType =
         type == ZIR::eMemoryTypeArray ? ZIR::eMemoryTypeArray : ZIR::eMemoryTypeObject;
-    char* raw = static_cast<char*>(allocateBlock(total, rawType, __FILE__, __LINE__));
+    char* raw = static_cast<char*>(ZIR::detail::allocateBlock(total, rawType, __FILE__, __LINE__));
 
     std::uintptr_t p = reinterpret_cast<std::uintptr_t>(raw) + kRawAddressBytes;
     const std::uintptr_t r = addressRemainder(p, static_cast<std::uintptr_t>(wideAlignment));
@@ -75,9 +77,9 @@ void deleteAlignedMemory(ZIR::MemoryType type, void* block) {
     void* raw;
     std::memcpy(&raw, static_cast<char*>(block) - kRawAddressBytes, sizeof raw);
     if (type == ZIR::eMemoryTypeArray)
-        releaseBlock(raw, ZIR::eMemoryTypeArray, __FILE__, __LINE__);
+        ZIR::detail::releaseBlock(raw, ZIR::eMemoryTypeArray, __FILE__, __LINE__);
     else
-        releaseBlock(raw, ZIR::eMemoryTypeObject, __FILE__, __LINE__);
+        ZIR::detail::releaseBlock(raw, ZIR::eMemoryTypeObject, __FILE__, __LINE__);
 }
 
 } // namespace ZIR_private
@@ -106,9 +108,9 @@ std::size_t incrementToBoundaryPtr(std::size_t value, int boundary) {
 } // namespace ZIR
 
 void* operator new(std::size_t size, ZIR::MemoryType type, const char* file, int line) {
-    return ZIR_private::allocateBlock(size, type, file, line);
+    return ZIR::detail::allocateBlock(size, type, file, line);
 }
 
 void operator delete(void* block, ZIR::MemoryType type, const char* file, int line) noexcept {
-    ZIR_private::releaseBlock(block, type, file, line);
+    ZIR::detail::releaseBlock(block, type, file, line);
 }

@@ -1,3 +1,5 @@
+// ZIR::String: the one instantiation of the allocator-backed string, and its conversions.
+
 #include <zir/core/memory/ZIRString.h>
 
 template class std::basic_string<char, std::char_traits<char>, ZIR::ZIRAllocator<char>>;

@@ -1,19 +1,20 @@
-#ifndef ZIR_SRC_CORE_PLATFORM_PLATFORM_H
-#define ZIR_SRC_CORE_PLATFORM_PLATFORM_H
-
-// The operating-system and processor services the library calls, in one place and in terms that
-// name no system. The build compiles one source for the system (PlatformLinux.cpp) and one for
-// the processor (ProcessorX86_64.cpp, ProcessorOther.cpp); no other source of the library calls
-// the system directly. Internal: nothing here is exported.
+// The operating-system and processor services the library calls, in terms that name no system.
+//
+// The build compiles one source for the system (PlatformLinux.cpp) and one for the processor
+// (ProcessorX86_64.cpp, ProcessorOther.cpp); no other source of the library calls the system
+// directly. Nothing here is exported.
 //
 // The re-entrant mutex of the logging subsystem is the standard library's std::recursive_mutex,
 // which every system supplies; it is a member of public classes and so stays theirs.
+#ifndef ZIR_SRC_CORE_PLATFORM_PLATFORM_H
+#define ZIR_SRC_CORE_PLATFORM_PLATFORM_H
 
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
 
 namespace ZIR {
+namespace Internal {
 namespace Platform {
 
 // ---- debugger ---------------------------------------------------------------------------------
@@ -103,6 +104,7 @@ void cpuRelax();
 bool processorHasSSE2();
 
 } // namespace Platform
+} // namespace Internal
 } // namespace ZIR
 
 #endif

@@ -1,3 +1,5 @@
+// The platform layer on Linux: threads, files, clocks, fork handlers, executable memory, debugger.
+
 #include "core/platform/Platform.h"
 
 #include <fcntl.h>
@@ -15,6 +17,7 @@
 #include <ctime>
 
 namespace ZIR {
+namespace Internal {
 namespace Platform {
 
 namespace {
@@ -142,4 +145,5 @@ void releaseExecutableMemory(void* base) {
 }
 
 } // namespace Platform
+} // namespace Internal
 } // namespace ZIR

@@ -1,6 +1,9 @@
+// The processor layer where the processor is not x86-64: no features to report.
+
 #include "core/platform/Platform.h"
 
 namespace ZIR {
+namespace Internal {
 namespace Platform {
 
 // The features this library asks for are x86 features; no other processor has them to report.
@@ -16,4 +19,5 @@ bool processorHasSSE2() {
 }
 
 } // namespace Platform
+} // namespace Internal
 } // namespace ZIR

@@ -1,3 +1,5 @@
+// The processor layer on x86-64: CPUID and XGETBV for the features, PAUSE for spinning.
+
 #include "core/platform/Platform.h"
 
 #if !defined(__x86_64__) && !defined(_M_X64)
@@ -9,6 +11,7 @@
 #include <immintrin.h>
 
 namespace ZIR {
+namespace Internal {
 namespace Platform {
 
 void cpuRelax() {
@@ -64,4 +67,5 @@ bool processorHasSSE2() {
 }
 
 } // namespace Platform
+} // namespace Internal
 } // namespace ZIR

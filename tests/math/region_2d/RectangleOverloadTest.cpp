@@ -4,9 +4,9 @@
 
 #include "RegionTestSupport.h"
 
+#include <zir/core/detail/RectCorners.h>
 #include <zir/core/math/region_2d/BoundingRect.h>
 #include <zir/core/math/region_2d/BoundingRegion.h>
-#include <zir/core/math/region_2d/RectCorners.h>
 
 #include <gtest/gtest.h>
 
@@ -254,8 +254,8 @@ TEST(RectangleOverloads, ASubclassIsReachedAsThroughTheBase) {
 // The corner arithmetic in SSE registers against its plain form (the one other compilers get),
 // bit for bit, over every pair of special corners.
 TEST(RectangleOverloads, TheVectorCornerArithmeticMatchesThePlainForm) {
-    namespace rd = ZIR::region_detail;
-    namespace plain = ZIR::region_detail::portable;
+    namespace rd = ZIR::detail;
+    namespace plain = ZIR::detail::portable;
     const auto same = [](const rd::Pair& v, const plain::Pair& p) {
         float2 a, b(p.x, p.y);
         rd::store(a, v);
@@ -293,9 +293,7 @@ TEST(RectangleOverloads, TheVectorCornerArithmeticMatchesThePlainForm) {
 // too (a float2 after a float in a struct). The corner loads and stores ask for no more than
 // float2's alignment (UBSan reports any that does).
 TEST(RectangleOverloads, CornersMayLieOnAnyBoundaryOfTheirType) {
-#if defined(ZIR_RECT_CORNERS_SSE)
-    EXPECT_EQ(alignof(ZIR::region_detail::PairInMemory), alignof(float2));
-#endif
+    EXPECT_EQ(alignof(ZIR::detail::PairInMemory), alignof(float2));
     struct Vertex {
         float depth;
         float2 point;

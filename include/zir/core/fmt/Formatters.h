@@ -42,7 +42,7 @@
 
 namespace ZIR {
 
-namespace format_detail {
+namespace detail {
 
 // The library's text of a value: toString() or asString() where the type has one (its operator<<
 // inserts exactly that), else what operator<< writes to a fresh stream.
@@ -131,14 +131,14 @@ template <class T> struct Formatter : TextFormatter {
     }
 };
 
-} // namespace format_detail
+} // namespace detail
 
 } // namespace ZIR
 
 namespace fmt {
 
 #define ZIR_FORMATTER(T)                                                                                     \
-    template <> struct formatter<ZIR::T> : ZIR::format_detail::Formatter<ZIR::T> {};
+    template <> struct formatter<ZIR::T> : ZIR::detail::Formatter<ZIR::T> {};
 
 ZIR_FORMATTER(float2)
 ZIR_FORMATTER(float3)
@@ -164,7 +164,7 @@ ZIR_FORMATTER(ThreadID)
 // BoundingRect, BoundingRegion and any other region class: each prints its own toString().
 template <class T>
 struct formatter<T, char, std::enable_if_t<std::is_base_of<ZIR::BoundingRegionBase, T>::value>>
-    : ZIR::format_detail::Formatter<T> {};
+    : ZIR::detail::Formatter<T> {};
 
 } // namespace fmt
 

@@ -25,7 +25,6 @@
 #include <utility>
 
 namespace ZIR {
-namespace Logging {
 
 namespace detail {
 template <class T, class = void> struct HasRunWrite : std::false_type {};
@@ -35,6 +34,8 @@ struct HasRunWrite<T, decltype(void(std::declval<T&>().write(std::declval<std::s
                                                              std::declval<std::streamsize>())))>
     : std::true_type {};
 } // namespace detail
+
+namespace Logging {
 
 template <class Inserter> class FilteringOutputStreambuf : public std::streambuf {
 public:
@@ -59,7 +60,7 @@ protected:
     std::streamsize xsputn(const char_type* s, std::streamsize n) override {
         if (pDest_ == nullptr || n <= 0)
             return 0;
-        if constexpr (detail::HasRunWrite<Inserter>::value) {
+        if constexpr (ZIR::detail::HasRunWrite<Inserter>::value) {
             return inserter_.write(*pDest_, s, n);
         } else {
             std::streamsize written = 0;

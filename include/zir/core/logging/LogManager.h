@@ -3,42 +3,26 @@
 
 // LogManager: the process-wide registry of the library's named logs. Exactly one instance exists
 // between Core::Library::initialize() and Core::Library::terminate(); instance() fails a
-// ZIR_ASSERT while there is none. The manager owns the table of logs (indexed by log number), the
-// table of open output targets (logs naming the same target text share one LogStream) and the
-// re-entrant mutex under which both change. Every stream ever opened lives until the manager is
-// destroyed, which closes every file target.
+// ZIR_ASSERT while there is none. Every stream it opens lives until it is destroyed, which closes
+// the files. A log named N is configured on the first query of its number, from the environment,
+// and never changes afterwards while the manager lives:
+//   N_LOG     the target, verbatim: "cout", "debugger" or a file path; unset or empty: log off
+//   N_PREFIX  ";"-separated items, each cut to its first word: "datetime", "datetimems", "threadid"
+//             (exact case); other items are ignored
+//   N_FLUSH   anything but "" or "0": each line reaches the system before its lock is released
+//   N_LEVEL   converted as atoi does, clamped to the range of int; unset: INT_MIN
+// Logs naming the same target text share one LogStream: their prefix items add up, and an
+// N_FLUSH of one flushes the lines of all.
 //
-// A log named N is configured on the first query of its number, from the environment, and never
-// changes afterwards during the manager's life:
-//   N_LOG     the target text, verbatim: "cout", "debugger" or a file path; unset or empty disables
-//             the log. Logs with the same text share one LogStream, and their prefix items add up.
-//   N_PREFIX  items separated by ";", each reduced to its first word (blanks: space, tab):
-//             "datetime", "datetimems" (the time with milliseconds) and "threadid" (exact case) add
-//             that prefix; others are ignored.
-//   N_FLUSH   set to anything but "" or "0": every line of the log goes to the system (a file's
-//             buffer is written out) before its LogStreamLocker releases the stream; a target
-//             shared with such a log does so for all its logs. Unset: lines leave with the buffer.
-//   N_LEVEL   converted as atoi does, values beyond int clamped to INT_MAX / INT_MIN; unset gives
-//             INT_MIN.
-//
-// Queries of a configured log take no lock: an entry is published once and never changes. A
-// log's first query reads the environment and builds what the log needs (its table segment, its
-// stream, the texts) without holding the manager's mutex, which it takes only to publish the
-// result, calling no allocation hook under it; when another thread published the same log or
-// target first, that result stands and the spare is released after the mutex. So an allocation
-// hook may query and write logs. While a thread makes a log's first query, a query of that same
-// log from inside it (from a hook) answers as for a disabled log (isEnabled false, getLogStream
-// fails its assertion); so does a query nested inside eight first queries on one thread.
-//
-// A null LogIndex::name fails a ZIR_ASSERT, so does getLogStream on a disabled log; a number too
-// large for the table propagates the allocator's failure and configures nothing.
-//
-// fork(): the library registers handlers (on the first stream) that take every stream's lock and
-// then the manager's, write out every file's buffer, and release them in the parent; the child
-// gets fresh locks, so it can log at once, and no buffered text is written twice. A fork from
-// inside a locker's scope does not wait for streams other threads hold (one may be waiting for
-// the stream held); in the child those start afresh, without the parent's buffered text. A child
-// that calls exec has nothing to do (files are closed on exec).
+// Queries of a configured log take no lock, and no allocation hook is called under a lock of the
+// manager, so a hook may query and write logs; a query of a log from inside the same thread's
+// first query of it, or nested inside eight first queries, answers as for a disabled log
+// (isEnabled false, getLogStream fails its assertion). A null LogIndex::name fails a ZIR_ASSERT,
+// so does getLogStream on a disabled log; a number too large for the table propagates the
+// allocator's failure and configures nothing. After fork() the child can log at once, and no text
+// buffered before the fork is written twice; a fork from inside a locker's scope does not wait for
+// the streams other threads hold, which start afresh in the child. A child that calls exec has
+// nothing to do: log files close on exec.
 
 #include <zir/core/ZIRCoreExport.h>
 #include <zir/core/memory/ZIRAllocator.h>

@@ -28,11 +28,11 @@ namespace ZIR {
         static const std::size_t columns = N;                                                                \
         static const std::size_t size = N * N;                                                               \
         M() {                                                                                                \
-            math_detail::forEachIndex<size>(                                                                 \
+            detail::forEachIndex<size>(                                                                      \
                 [&](std::size_t i) { elements_[i] = i % (N + 1) == 0 ? 1.0f : 0.0f; });                      \
         }                                                                                                    \
         explicit M(float v) {                                                                                \
-            math_detail::forEachIndex<size>([&](std::size_t i) { elements_[i] = v; });                       \
+            detail::forEachIndex<size>([&](std::size_t i) { elements_[i] = v; });                            \
         }                                                                                                    \
         float& operator()(std::size_t row, std::size_t column) { return elements_[row * N + column]; }       \
         const float& operator()(std::size_t row, std::size_t column) const {                                 \
@@ -53,7 +53,7 @@ ZIR_MATRIX(float4x4, 4)
 
 #undef ZIR_MATRIX
 
-namespace math_detail {
+namespace detail {
 
 // r(i, j) = sum over k of a(i, k) * b(k, j), from +0.0f in increasing k, for row-major N x N
 // storage; r must not overlap a or b.
@@ -77,15 +77,15 @@ template <std::size_t N, class V> inline V multiplyVector(const float* a, const 
     return r;
 }
 
-} // namespace math_detail
+} // namespace detail
 
 #define ZIR_MATRIX_FUNCTIONS(M, V, N)                                                                        \
     inline M& operator+=(M& a, const M& b) {                                                                 \
-        math_detail::forEachIndex<M::size>([&](std::size_t i) { a.begin()[i] += b.begin()[i]; });            \
+        detail::forEachIndex<M::size>([&](std::size_t i) { a.begin()[i] += b.begin()[i]; });                 \
         return a;                                                                                            \
     }                                                                                                        \
     inline M& operator-=(M& a, const M& b) {                                                                 \
-        math_detail::forEachIndex<M::size>([&](std::size_t i) { a.begin()[i] -= b.begin()[i]; });            \
+        detail::forEachIndex<M::size>([&](std::size_t i) { a.begin()[i] -= b.begin()[i]; });                 \
         return a;                                                                                            \
     }                                                                                                        \
     inline M operator+(const M& a, const M& b) {                                                             \
@@ -98,14 +98,14 @@ template <std::size_t N, class V> inline V multiplyVector(const float* a, const 
     }                                                                                                        \
     inline M operator*(const M& a, const M& b) {                                                             \
         M r(0.0f);                                                                                           \
-        math_detail::multiplyMatrices<N>(a.begin(), b.begin(), r.begin());                                   \
+        detail::multiplyMatrices<N>(a.begin(), b.begin(), r.begin());                                        \
         return r;                                                                                            \
     }                                                                                                        \
     inline M& operator*=(M& a, const M& b) {                                                                 \
         return a = a * b;                                                                                    \
     }                                                                                                        \
     inline M& operator*=(M& a, float s) {                                                                    \
-        math_detail::forEachIndex<M::size>([&](std::size_t i) { a.begin()[i] *= s; });                       \
+        detail::forEachIndex<M::size>([&](std::size_t i) { a.begin()[i] *= s; });                            \
         return a;                                                                                            \
     }                                                                                                        \
     inline M operator*(float s, const M& a) {                                                                \
@@ -113,16 +113,16 @@ template <std::size_t N, class V> inline V multiplyVector(const float* a, const 
         return r *= s;                                                                                       \
     }                                                                                                        \
     inline V operator*(const M& a, const V& v) {                                                             \
-        return math_detail::multiplyVector<N>(a.begin(), v);                                                 \
+        return detail::multiplyVector<N>(a.begin(), v);                                                      \
     }                                                                                                        \
     inline bool operator==(const M& a, const M& b) {                                                         \
-        return math_detail::equalElements<M::size>(a.begin(), b.begin());                                    \
+        return detail::equalElements<M::size>(a.begin(), b.begin());                                         \
     }                                                                                                        \
     inline bool operator!=(const M& a, const M& b) {                                                         \
         return !(a == b);                                                                                    \
     }                                                                                                        \
     inline bool operator<(const M& a, const M& b) {                                                          \
-        return math_detail::lessElements<M::size>(a.begin(), b.begin());                                     \
+        return detail::lessElements<M::size>(a.begin(), b.begin());                                          \
     }                                                                                                        \
     /* [ [a, b], [c, d] ] with the stream's float inserter and settings; no line end. */                     \
     ZIR_CORE_EXPORT std::ostream& operator<<(std::ostream& os, const M& a);

@@ -28,7 +28,7 @@
 
 namespace ZIR {
 
-namespace math_detail {
+namespace detail {
 
 // f(0), f(1), ..., f(N - 1) in that order, spelled out while compiling: no loop is left for the
 // optimizer to unroll.
@@ -39,7 +39,7 @@ template <std::size_t N, class F> inline void forEachIndex(F&& f) {
     forEachIndex(f, std::make_index_sequence<N>());
 }
 
-} // namespace math_detail
+} // namespace detail
 
 // Component access shared by all twelve types: references and pointers into the components.
 #define ZIR_VECTOR_ACCESS(T)                                                                                 \
@@ -69,13 +69,13 @@ template <std::size_t N, class F> inline void forEachIndex(F&& f) {
         return dimension;                                                                                    \
     }                                                                                                        \
     void max(const V& o) {                                                                                   \
-        math_detail::forEachIndex<dimension>([&](std::size_t i) {                                            \
+        detail::forEachIndex<dimension>([&](std::size_t i) {                                                 \
             if (o[i] > (*this)[i])                                                                           \
                 (*this)[i] = o[i];                                                                           \
         });                                                                                                  \
     }                                                                                                        \
     void min(const V& o) {                                                                                   \
-        math_detail::forEachIndex<dimension>([&](std::size_t i) {                                            \
+        detail::forEachIndex<dimension>([&](std::size_t i) {                                                 \
             if ((*this)[i] > o[i])                                                                           \
                 (*this)[i] = o[i];                                                                           \
         });                                                                                                  \
@@ -133,7 +133,7 @@ ZIR_VECTOR4(bool4, bool, false, )
 #undef ZIR_FLOAT_VECTOR_MEMBERS
 #undef ZIR_VECTOR_ACCESS
 
-namespace math_detail {
+namespace detail {
 
 // Two's complement wrap-around without signed overflow.
 inline int wrapAdd(int a, int b) {
@@ -179,13 +179,13 @@ template <class V> inline void normalize(V& a) {
     forEachIndex<V::dimension>([&](std::size_t i) { a[i] *= r; });
 }
 
-} // namespace math_detail
+} // namespace detail
 
 // a OP= b and a OP b, component by component, each component computed as EXPR from a[i], b[i].
 // clang-format off
 #define ZIR_VECTOR_OPERATOR(V, OP, EXPR)                                                                     \
     inline V& operator OP##=(V& a, const V& b) {                                                             \
-        math_detail::forEachIndex<V::dimension>([&](std::size_t i) { a[i] = EXPR; });                        \
+        detail::forEachIndex<V::dimension>([&](std::size_t i) { a[i] = EXPR; });                        \
         return a;                                                                                            \
     }                                                                                                        \
     inline V operator OP(const V& a, const V& b) {                                                           \
@@ -196,13 +196,13 @@ template <class V> inline void normalize(V& a) {
 
 #define ZIR_VECTOR_COMPARISON(V)                                                                             \
     inline bool operator==(const V& a, const V& b) {                                                         \
-        return math_detail::equalElements<V::dimension>(a.begin(), b.begin());                               \
+        return detail::equalElements<V::dimension>(a.begin(), b.begin());                                    \
     }                                                                                                        \
     inline bool operator!=(const V& a, const V& b) {                                                         \
         return !(a == b);                                                                                    \
     }                                                                                                        \
     inline bool operator<(const V& a, const V& b) {                                                          \
-        return math_detail::lessElements<V::dimension>(a.begin(), b.begin());                                \
+        return detail::lessElements<V::dimension>(a.begin(), b.begin());                                     \
     }                                                                                                        \
     ZIR_CORE_EXPORT std::ostream& operator<<(std::ostream& os, const V& v);
 
@@ -212,7 +212,7 @@ template <class V> inline void normalize(V& a) {
     ZIR_VECTOR_OPERATOR(V, *, a[i] * b[i])                                                                   \
     ZIR_VECTOR_OPERATOR(V, /, a[i] / b[i])                                                                   \
     inline V& operator*=(V& a, float s) {                                                                    \
-        math_detail::forEachIndex<V::dimension>([&](std::size_t i) { a[i] *= s; });                          \
+        detail::forEachIndex<V::dimension>([&](std::size_t i) { a[i] *= s; });                               \
         return a;                                                                                            \
     }                                                                                                        \
     inline V operator*(float s, const V& a) {                                                                \
@@ -220,21 +220,21 @@ template <class V> inline void normalize(V& a) {
         return r *= s;                                                                                       \
     }                                                                                                        \
     inline float dot(const V& a, const V& b) {                                                               \
-        return math_detail::dot(a, b);                                                                       \
+        return detail::dot(a, b);                                                                            \
     }                                                                                                        \
     inline float norm(const V& a) {                                                                          \
-        return std::sqrt(math_detail::dot(a, a));                                                            \
+        return std::sqrt(detail::dot(a, a));                                                                 \
     }                                                                                                        \
     inline void normalize(V& a) {                                                                            \
-        math_detail::normalize(a);                                                                           \
+        detail::normalize(a);                                                                                \
     }                                                                                                        \
     ZIR_VECTOR_COMPARISON(V)
 
 // Integer division and remainder are out of line: they check their divisors.
 #define ZIR_INT_VECTOR_FUNCTIONS(V)                                                                          \
-    ZIR_VECTOR_OPERATOR(V, +, math_detail::wrapAdd(a[i], b[i]))                                              \
-    ZIR_VECTOR_OPERATOR(V, -, math_detail::wrapSub(a[i], b[i]))                                              \
-    ZIR_VECTOR_OPERATOR(V, *, math_detail::wrapMul(a[i], b[i]))                                              \
+    ZIR_VECTOR_OPERATOR(V, +, detail::wrapAdd(a[i], b[i]))                                                   \
+    ZIR_VECTOR_OPERATOR(V, -, detail::wrapSub(a[i], b[i]))                                                   \
+    ZIR_VECTOR_OPERATOR(V, *, detail::wrapMul(a[i], b[i]))                                                   \
     ZIR_CORE_EXPORT V& operator/=(V& a, const V& b);                                                         \
     ZIR_CORE_EXPORT V& operator%=(V& a, const V& b);                                                         \
     ZIR_CORE_EXPORT V operator/(const V& a, const V& b);                                                     \

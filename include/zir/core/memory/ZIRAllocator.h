@@ -10,7 +10,7 @@
 // anything is requested, exhaustion throws as the hook or operator new reports it, and a hook that
 // returns null is reported as std::bad_alloc.
 
-#include <zir/core/memory/ZIRHookDispatch.h>
+#include <zir/core/detail/HookDispatch.h>
 #include <zir/core/memory/ZIRMemory.h>
 
 #include <cstddef>
@@ -49,19 +49,19 @@ public:
         if (n > max_size())
             throw std::bad_array_new_length();
         return static_cast<pointer>(
-            ZIR_private::allocateBlock(n * sizeof(T), eMemoryTypeObject, __FILE__, __LINE__));
+            detail::allocateBlock(n * sizeof(T), eMemoryTypeObject, __FILE__, __LINE__));
     }
     pointer allocate(size_type n, const void*) { return allocate(n); }
 
     void deallocate(pointer p, size_type) noexcept {
-        ZIR_private::releaseBlock(p, eMemoryTypeObject, __FILE__, __LINE__);
+        detail::releaseBlock(p, eMemoryTypeObject, __FILE__, __LINE__);
     }
 
     // Both construct forms and destroy are noexcept when the element's constructor and destructor
     // are: a vector then relocates such elements when it regrows (move and destroy, one pass) and
     // copies, keeping push_back's strong guarantee, those whose moves may throw. The null test is
     // part of the contract, though it keeps the containers' element loops from becoming block
-    // copies (docs/performance.md, Memory).
+    // copies (bench/README.md, Memory).
 
     // Copies v into place; a null p does nothing.
     void construct(pointer p, const T& v) noexcept(std::is_nothrow_copy_constructible<T>::value) {

@@ -1,3 +1,5 @@
+// BoundingRect's out-of-line operations: region arguments, transform, hull, subtraction, text.
+
 #include <zir/core/math/region_2d/BoundingRect.h>
 
 #include <zir/core/memory/ZIRMemory.h>

@@ -1,3 +1,5 @@
+// BoundingRegion: the owning value of a region, which makes its region when first needed.
+
 #include <zir/core/math/region_2d/BoundingRegion.h>
 
 #include <zir/core/memory/ZIRMemory.h>

@@ -1,3 +1,5 @@
+// BoundingRegionBase: what every region does through its own operations (inset, outset, text).
+
 #include <zir/core/math/region_2d/BoundingRegionBase.h>
 
 #include <zir/core/exceptions/Assert.h>

@@ -1,3 +1,5 @@
+// IntegerRect's text form.
+
 #include <zir/core/math/region_2d/IntegerRect.h>
 
 #include "core/TextStream.h"

@@ -1,3 +1,5 @@
+// Pixel geometry: the block of pixels a region touches, and the tiles of a block.
+
 #include <zir/core/math/region_2d/PixelGeometry.h>
 
 #include <zir/core/exceptions/Assert.h>

@@ -21,25 +21,21 @@
 //   library allocator and release it before they return, an exception passing included.
 //   convexHull(), toString() and clone() allocate their result.
 // - include(), contains() and intersect() with a BoundingRect argument have non-virtual inline
-//   overloads. When this rectangle and the argument are both exactly BoundingRect (a dynamic type
-//   test that compilers fold away for locals and temporaries) they work on the corners directly,
-//   in SSE registers where the compiler allows; otherwise they call the virtual form, so a class
-//   derived from BoundingRect that overrides the virtual operations (or isEmpty()) is reached
-//   through a BoundingRect& as it is through a BoundingRegionBase&. Every call gives what the
-//   virtual form gives, bit for bit.
+//   overloads that give what the virtual forms give, bit for bit: a class derived from
+//   BoundingRect that overrides the virtual operations (or isEmpty()) is reached through a
+//   BoundingRect& as it is through a BoundingRegionBase&.
 
 #include <zir/core/ZIRCoreExport.h>
+#include <zir/core/detail/ExactType.h>
+#include <zir/core/detail/RectCorners.h>
 #include <zir/core/math/Matrix.h>
 #include <zir/core/math/Vector.h>
 #include <zir/core/math/region_2d/BoundingRegionBase.h>
 #include <zir/core/math/region_2d/PointList.h>
-#include <zir/core/math/region_2d/RectCorners.h>
 #include <zir/core/memory/ZIRString.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
-#include <typeinfo>
 
 namespace ZIR {
 
@@ -51,7 +47,7 @@ public:
           maximum_(-std::numeric_limits<float>::infinity()) {}
     // The smallest rectangle holding a and b, in either order; a NaN coordinate of one of them is
     // ignored, and NaN in the same coordinate of both leaves that axis empty.
-    BoundingRect(const float2& a, const float2& b) { region_detail::span(a, b, minimum_, maximum_); }
+    BoundingRect(const float2& a, const float2& b) { detail::span(a, b, minimum_, maximum_); }
     BoundingRect(const BoundingRect&) = default;
     BoundingRect& operator=(const BoundingRect&) = default;
     ~BoundingRect() override = default;
@@ -81,8 +77,8 @@ public:
     void include(const BoundingRegionBase& region) override;
     void include(const BoundingRect& rect);
     void include(const float2& point) override {
-        lowerToward(minimum_, point);
-        raiseToward(maximum_, point);
+        detail::lowerToward(minimum_, point);
+        detail::raiseToward(maximum_, point);
     }
     bool contains(const BoundingRegionBase& region) const override;
     bool contains(const BoundingRect& rect) const;
@@ -123,77 +119,15 @@ private:
     // The same for any other class, by dynamic_cast in the library: the header asks no run-time
     // type information of the code that includes it (clients built with -fno-rtti).
     static const BoundingRect* derivedRect(const BoundingRegionBase& region);
-    // True when region is a BoundingRect and no subclass. With the Itanium C++ ABI the object's
-    // first word is its vtable pointer, compared with that of a fresh BoundingRect: for a local or
-    // a temporary the compiler knows both and the test folds away. A false answer only takes the
-    // general path, which gives the same result.
+    // True when region is a BoundingRect and no subclass; a false answer only takes the general
+    // path, which gives the same result.
     static bool isExactlyRect(const BoundingRegionBase& region) {
-#if defined(__GXX_ABI_VERSION)
-        return vtableOf(region) == vtableOf(BoundingRect());
-#else
-        return typeid(region) == typeid(BoundingRect);
-#endif
-    }
-    static const void* vtableOf(const BoundingRegionBase& region) {
-        const void* vtable = nullptr;
-        std::memcpy(&vtable, static_cast<const void*>(&region), sizeof vtable);
-        return vtable;
+        return detail::isExactly<BoundingRect>(region);
     }
     // rectFromHull(region.convexHull()), for any region; for exactly a BoundingRect (not a subclass,
     // which may list its hull in its own way) from its corners, without building the list.
     static BoundingRect hullBoundsOf(const BoundingRegionBase& region);
-    void setCorners(const BoundingRect& rect) {
-        region_detail::store(minimum_, region_detail::load(rect.minimum_));
-        region_detail::store(maximum_, region_detail::load(rect.maximum_));
-    }
-    bool cornersEmpty() const {
-        return region_detail::anyAbove(region_detail::load(minimum_), region_detail::load(maximum_));
-    }
-
-    // f takes c's component where c is smaller (lower) or greater (raise); a NaN on either side
-    // keeps f, and so do equal values (+0 and -0 included).
-    static void lowerToward(float2& f, const float2& c) {
-        region_detail::store(f, region_detail::lowered(region_detail::load(f), region_detail::load(c)));
-    }
-    static void raiseToward(float2& f, const float2& c) {
-        region_detail::store(f, region_detail::raised(region_detail::load(f), region_detail::load(c)));
-    }
-
-    // The rectangle cases of include, contains and intersect on the corners of both rectangles,
-    // for a BoundingRect *this (the virtual forms and the overloads check). Corners are loaded,
-    // and stored, a pair at a time: a loop of includes then keeps the growing rectangle in two
-    // registers (a copy of the whole object makes compilers keep it in memory). The two emptiness
-    // tests are branches, not selections: they are almost always false and, taken out of the
-    // chain of min/max from call to call, cost no latency.
-    void includeRect(const BoundingRect& rect) {
-        using namespace region_detail;
-        const Pair lo = load(minimum_), hi = load(maximum_);
-        const Pair rectLo = load(rect.minimum_), rectHi = load(rect.maximum_);
-        if (anyAbove(lo, hi)) {
-            store(minimum_, rectLo);
-            store(maximum_, rectHi);
-        } else if (!anyAbove(rectLo, rectHi)) {
-            store(minimum_, lowered(lo, rectLo));
-            store(maximum_, raised(hi, rectHi));
-        }
-    }
-    // Both corners of rect within this rectangle's, without branches: the answer is hard to predict.
-    bool containsRect(const BoundingRect& rect) const {
-        using namespace region_detail;
-        return encloses(load(minimum_), load(maximum_), load(rect.minimum_), load(rect.maximum_));
-    }
-    // Nowhere for an empty argument, no change when this rectangle is empty, else the common part.
-    void intersectRect(const BoundingRect& rect) {
-        using namespace region_detail;
-        const Pair lo = load(minimum_), hi = load(maximum_);
-        const Pair rectLo = load(rect.minimum_), rectHi = load(rect.maximum_);
-        if (anyAbove(rectLo, rectHi)) {
-            setNowhere();
-        } else if (!anyAbove(lo, hi)) {
-            store(maximum_, lowered(hi, rectHi));
-            store(minimum_, raised(lo, rectLo));
-        }
-    }
+    bool cornersEmpty() const { return detail::cornersEmpty(minimum_, maximum_); }
     void setNowhere() {
         minimum_ = float2(std::numeric_limits<float>::infinity());
         maximum_ = float2(-std::numeric_limits<float>::infinity());
@@ -205,24 +139,29 @@ private:
 
 // The virtual forms are inline, and call this object's own operations virtually: for an object
 // whose type the compiler knows they are direct calls, and a loop keeps its corners in registers.
+// The overloads for a BoundingRect argument test whether this rectangle (and, for intersect, the
+// argument) is exactly a BoundingRect, a dynamic type test that compilers fold away for locals and
+// temporaries; if so they work on the corners directly, in SSE registers where the compiler allows
+// (detail/RectCorners.h), and otherwise they call the virtual form.
 inline void BoundingRect::include(const BoundingRegionBase& region) {
     if (const BoundingRect* rect = asRect(region)) {
-        includeRect(*rect);
+        detail::includeCorners(minimum_, maximum_, rect->minimum_, rect->maximum_);
     } else if (cornersEmpty()) {
-        setCorners(hullBoundsOf(region));
+        const BoundingRect bounds = hullBoundsOf(region);
+        detail::assignCorners(minimum_, maximum_, bounds.minimum_, bounds.maximum_);
     } else if (!region.isEmpty()) {
         for (const float2& point : region.convexHull())
             include(point);
     }
 }
 
-// What the virtual form gives. For a rectangle that is exactly a BoundingRect that is includeRect,
+// What the virtual form gives. For a rectangle that is exactly a BoundingRect that is includeCorners,
 // whatever rect's own class (the virtual form takes any rectangle by its corners); a subclass may
 // override the virtual form. Neither branch lets the object's address escape when its type is
 // known (the virtual call is then a direct one), so for a local the test folds away.
 inline void BoundingRect::include(const BoundingRect& rect) {
     if (isExactlyRect(*this))
-        includeRect(rect);
+        detail::includeCorners(minimum_, maximum_, rect.minimum_, rect.maximum_);
     else
         include(static_cast<const BoundingRegionBase&>(rect));
 }
@@ -232,7 +171,7 @@ inline void BoundingRect::include(const BoundingRect& rect) {
 inline bool BoundingRect::contains(const BoundingRegionBase& region) const {
     if (const BoundingRect* rect = asRect(region)) {
         if (isExactlyRect(*this))
-            return containsRect(*rect);
+            return detail::containsCorners(minimum_, maximum_, rect->minimum_, rect->maximum_);
         return contains(rect->minimum_) && contains(rect->maximum_);
     }
     for (const float2& point : region.convexHull())
@@ -243,7 +182,7 @@ inline bool BoundingRect::contains(const BoundingRegionBase& region) const {
 
 inline bool BoundingRect::contains(const BoundingRect& rect) const {
     if (isExactlyRect(*this))
-        return containsRect(rect);
+        return detail::containsCorners(minimum_, maximum_, rect.minimum_, rect.maximum_);
     return contains(static_cast<const BoundingRegionBase&>(rect));
 }
 
@@ -256,19 +195,19 @@ inline void BoundingRect::intersect(const BoundingRegionBase& region) {
     if (cornersEmpty())
         return;
     if (const BoundingRect* rect = asRect(region)) {
-        lowerToward(maximum_, rect->maximum_);
-        raiseToward(minimum_, rect->minimum_);
+        detail::lowerToward(maximum_, rect->maximum_);
+        detail::raiseToward(minimum_, rect->minimum_);
     } else {
         const BoundingRect bounds = hullBoundsOf(region);
-        lowerToward(maximum_, bounds.maximum_);
-        raiseToward(minimum_, bounds.minimum_);
+        detail::lowerToward(maximum_, bounds.maximum_);
+        detail::raiseToward(minimum_, bounds.minimum_);
     }
 }
 
 // The argument's own isEmpty() decides here, so both must be exactly BoundingRect.
 inline void BoundingRect::intersect(const BoundingRect& rect) {
     if (isExactlyRect(*this) && isExactlyRect(rect))
-        intersectRect(rect);
+        detail::intersectCorners(minimum_, maximum_, rect.minimum_, rect.maximum_);
     else
         intersect(static_cast<const BoundingRegionBase&>(rect));
 }

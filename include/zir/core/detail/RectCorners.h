@@ -1,5 +1,5 @@
-#ifndef ZIR_CORE_MATH_REGION_2D_RECTCORNERS_H
-#define ZIR_CORE_MATH_REGION_2D_RECTCORNERS_H
+#ifndef ZIR_CORE_DETAIL_RECTCORNERS_H
+#define ZIR_CORE_DETAIL_RECTCORNERS_H
 
 // The corner arithmetic behind BoundingRect's inline operations: a detail of BoundingRect.h, not
 // an interface of its own. A corner pair (x, y) is handled as one value: in the low half of an SSE
@@ -21,7 +21,7 @@
 #include <limits>
 
 namespace ZIR {
-namespace region_detail {
+namespace detail {
 
 // Plain selections: the form for compilers without the vector extensions, and the reference the
 // vector form is tested against.
@@ -62,8 +62,6 @@ inline void span(const float2& a, const float2& b, float2& lo, float2& hi) {
 } // namespace portable
 
 #if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define ZIR_RECT_CORNERS_SSE 1
-
 // Loads and stores go through a type that may alias float2, so that a rectangle kept in registers
 // across a loop stays in two registers (compilers keep the type of the accesses they see). It asks
 // for float2's alignment only, since a float2 may lie on any 4-byte boundary. That takes a typedef:
@@ -109,6 +107,7 @@ inline void span(const float2& a, const float2& b, float2& lo, float2& hi) {
 
 #else
 
+using PairInMemory = float2;
 using portable::anyAbove;
 using portable::encloses;
 using portable::load;
@@ -120,7 +119,59 @@ using portable::store;
 
 #endif
 
-} // namespace region_detail
+// The rectangle operations on corner pairs (lo, hi) of a BoundingRect. Corners are loaded, and
+// stored, a pair at a time: a loop of includes then keeps the growing rectangle in two registers
+// (a copy of the whole object makes compilers keep it in memory). The emptiness tests are
+// branches, not selections: they are almost always false and, taken out of the chain of min/max
+// from call to call, cost no latency.
+
+// True when the corners hold no point: lo above hi along some axis (a NaN never makes it empty).
+inline bool cornersEmpty(const float2& lo, const float2& hi) {
+    return anyAbove(load(lo), load(hi));
+}
+inline void assignCorners(float2& lo, float2& hi, const float2& fromLo, const float2& fromHi) {
+    store(lo, load(fromLo));
+    store(hi, load(fromHi));
+}
+// f takes c's component where c is smaller (lower) or greater (raise); a NaN on either side keeps
+// f, and so do equal values (+0 and -0 included).
+inline void lowerToward(float2& f, const float2& c) {
+    store(f, lowered(load(f), load(c)));
+}
+inline void raiseToward(float2& f, const float2& c) {
+    store(f, raised(load(f), load(c)));
+}
+// (lo, hi) grown to hold (rectLo, rectHi): an empty rectangle takes the argument, an empty
+// argument changes nothing.
+inline void includeCorners(float2& lo, float2& hi, const float2& rectLo, const float2& rectHi) {
+    const Pair l = load(lo), h = load(hi);
+    const Pair rl = load(rectLo), rh = load(rectHi);
+    if (anyAbove(l, h)) {
+        store(lo, rl);
+        store(hi, rh);
+    } else if (!anyAbove(rl, rh)) {
+        store(lo, lowered(l, rl));
+        store(hi, raised(h, rh));
+    }
+}
+// Both corners of the argument within (lo, hi), without branches: the answer is hard to predict.
+inline bool containsCorners(const float2& lo, const float2& hi, const float2& rectLo, const float2& rectHi) {
+    return encloses(load(lo), load(hi), load(rectLo), load(rectHi));
+}
+// Nowhere for an empty argument, no change when (lo, hi) is empty, else the common part.
+inline void intersectCorners(float2& lo, float2& hi, const float2& rectLo, const float2& rectHi) {
+    const Pair l = load(lo), h = load(hi);
+    const Pair rl = load(rectLo), rh = load(rectHi);
+    if (anyAbove(rl, rh)) {
+        lo = float2(std::numeric_limits<float>::infinity());
+        hi = float2(-std::numeric_limits<float>::infinity());
+    } else if (!anyAbove(l, h)) {
+        store(hi, lowered(h, rh));
+        store(lo, raised(l, rl));
+    }
+}
+
+} // namespace detail
 } // namespace ZIR
 
 #endif

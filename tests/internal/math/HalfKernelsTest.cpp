@@ -21,16 +21,17 @@ using ZIR::half;
 namespace {
 
 // Paths the processor can run, the portable one first.
-std::vector<const ZIR::HalfKernels::Path*> offeredPaths() {
-    std::vector<const ZIR::HalfKernels::Path*> paths = {&ZIR::HalfKernels::portable};
+std::vector<const ZIR::Internal::HalfKernels::Path*> offeredPaths() {
+    std::vector<const ZIR::Internal::HalfKernels::Path*> paths = {&ZIR::Internal::HalfKernels::portable};
 #if defined(__x86_64__)
-    const ZIR::Platform::ProcessorFeatures features = ZIR::Platform::queryProcessorFeatures();
+    const ZIR::Internal::Platform::ProcessorFeatures features =
+        ZIR::Internal::Platform::queryProcessorFeatures();
     if (features.sse2)
-        paths.push_back(&ZIR::HalfKernels::sse2);
+        paths.push_back(&ZIR::Internal::HalfKernels::sse2);
     if (features.avx2F16c)
-        paths.push_back(&ZIR::HalfKernels::avx2F16c);
+        paths.push_back(&ZIR::Internal::HalfKernels::avx2F16c);
     if (features.avx512)
-        paths.push_back(&ZIR::HalfKernels::avx512);
+        paths.push_back(&ZIR::Internal::HalfKernels::avx512);
 #endif
     return paths;
 }
@@ -74,7 +75,7 @@ TEST(HalfKernels, RunsAtPageEdgesAreReadAndWrittenWithinThemselves) {
     GuardedPage in, out;
     ASSERT_TRUE(in.ready() && out.ready());
     std::string bad;
-    for (const ZIR::HalfKernels::Path* path : offeredPaths()) {
+    for (const ZIR::Internal::HalfKernels::Path* path : offeredPaths()) {
         for (std::size_t n = 1; n <= 70; ++n) {
             for (int placement = 0; placement < 4; ++placement) {
                 const bool inAtEnd = (placement & 1) != 0, outAtEnd = (placement & 2) != 0;

@@ -38,48 +38,48 @@ template <class Check> bool inChild(Check check) {
 
 TEST(Platform, ExecutableMemoryIsWritableAndReleasedWhole) {
     const std::size_t size = 3 * pageSize() + 5;
-    unsigned char* region = static_cast<unsigned char*>(Platform::allocateExecutableMemory(size));
+    unsigned char* region = static_cast<unsigned char*>(Internal::Platform::allocateExecutableMemory(size));
     ASSERT_NE(region, nullptr);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(region) % pageSize(), 0u);
     std::memset(region, 0xab, size);
     EXPECT_EQ(region[size - 1], 0xab);
-    Platform::releaseExecutableMemory(region);
+    Internal::Platform::releaseExecutableMemory(region);
 
-    void* empty = Platform::allocateExecutableMemory(0);
+    void* empty = Internal::Platform::allocateExecutableMemory(0);
     EXPECT_NE(empty, nullptr);
-    Platform::releaseExecutableMemory(empty);
-    Platform::releaseExecutableMemory(nullptr); // does nothing
+    Internal::Platform::releaseExecutableMemory(empty);
+    Internal::Platform::releaseExecutableMemory(nullptr); // does nothing
 }
 
 #if defined(__x86_64__)
 TEST(Platform, ExecutableMemoryRuns) {
     const unsigned char code[] = {0xb8, 0x2a, 0x00, 0x00, 0x00, 0xc3}; // mov eax, 42; ret
-    void* region = Platform::allocateExecutableMemory(sizeof code);
+    void* region = Internal::Platform::allocateExecutableMemory(sizeof code);
     ASSERT_NE(region, nullptr);
     std::memcpy(region, code, sizeof code);
     int (*function)() = nullptr;
     std::memcpy(&function, &region, sizeof function);
     EXPECT_EQ(function(), 42);
-    Platform::releaseExecutableMemory(region);
+    Internal::Platform::releaseExecutableMemory(region);
 }
 #endif
 
 TEST(Platform, ExecutableMemoryRefusesImpossibleSizes) {
-    EXPECT_EQ(Platform::allocateExecutableMemory(SIZE_MAX), nullptr);
-    EXPECT_EQ(Platform::allocateExecutableMemory(SIZE_MAX - pageSize()), nullptr);
+    EXPECT_EQ(Internal::Platform::allocateExecutableMemory(SIZE_MAX), nullptr);
+    EXPECT_EQ(Internal::Platform::allocateExecutableMemory(SIZE_MAX - pageSize()), nullptr);
 }
 
 TEST(Platform, CounterIsMonotonicNanoseconds) {
-    EXPECT_EQ(Platform::queryPerformanceFrequency(), 1000000000LL);
-    const long long first = Platform::queryPerformanceCounter();
-    const long long second = Platform::queryPerformanceCounter();
+    EXPECT_EQ(Internal::Platform::queryPerformanceFrequency(), 1000000000LL);
+    const long long first = Internal::Platform::queryPerformanceCounter();
+    const long long second = Internal::Platform::queryPerformanceCounter();
     EXPECT_GT(first, 0);
     EXPECT_LE(first, second);
 }
 
 TEST(Platform, CalendarTimeIsNow) {
     const std::time_t before = std::time(nullptr);
-    const std::time_t now = Platform::calendarTime();
+    const std::time_t now = Internal::Platform::calendarTime();
     const std::time_t after = std::time(nullptr);
     EXPECT_LE(before, now);
     EXPECT_LE(now, after);
@@ -88,21 +88,21 @@ TEST(Platform, CalendarTimeIsNow) {
 TEST(Platform, LocalTimeFollowsTheZoneOfTheMoment) {
     std::tm t{};
     ::setenv("TZ", "UTC0", 1);
-    ASSERT_TRUE(Platform::localTime(0, t));
+    ASSERT_TRUE(Internal::Platform::localTime(0, t));
     EXPECT_EQ(t.tm_year, 70);
     EXPECT_EQ(t.tm_mon, 0);
     EXPECT_EQ(t.tm_mday, 1);
     EXPECT_EQ(t.tm_hour, 0);
     ::setenv("TZ", "XXX-5", 1); // five hours east of UTC
-    ASSERT_TRUE(Platform::localTime(0, t));
+    ASSERT_TRUE(Internal::Platform::localTime(0, t));
     EXPECT_EQ(t.tm_hour, 5);
 }
 
 TEST(Platform, ThreadIdsAreNonZeroAndPerThread) {
-    const std::uint32_t mine = Platform::queryCurrentThreadId();
+    const std::uint32_t mine = Internal::Platform::queryCurrentThreadId();
     EXPECT_EQ(mine, static_cast<std::uint32_t>(::getpid())); // the main thread
     std::uint32_t other = 0;
-    std::thread([&] { other = Platform::queryCurrentThreadId(); }).join();
+    std::thread([&] { other = Internal::Platform::queryCurrentThreadId(); }).join();
     EXPECT_NE(other, 0u);
     EXPECT_NE(other, mine);
 }
@@ -116,9 +116,9 @@ std::atomic<int> childRan{0};
 TEST(Platform, ForkHandlersRunOnEachSide) {
     // Handlers cannot be removed: registered once, however often the test runs in this process.
     static const bool registered =
-        Platform::registerForkHandlers([] { ++prepared; }, [] { ++resumed; }, [] { ++childRan; });
+        Internal::Platform::registerForkHandlers([] { ++prepared; }, [] { ++resumed; }, [] { ++childRan; });
     ASSERT_TRUE(registered);
-    EXPECT_TRUE(Platform::registerForkHandlers(nullptr, nullptr, nullptr));
+    EXPECT_TRUE(Internal::Platform::registerForkHandlers(nullptr, nullptr, nullptr));
     const int preparedBefore = prepared.load();
     const int resumedBefore = resumed.load();
     EXPECT_TRUE(inChild([=] {
@@ -136,8 +136,8 @@ TEST(Platform, DebuggerOutputGoesToStandardError) {
     const int savedError = ::dup(STDERR_FILENO);
     ASSERT_GE(savedError, 0);
     ::dup2(pipeEnds[1], STDERR_FILENO);
-    Platform::outputDebugString("to the debugger");
-    Platform::outputDebugString("");
+    Internal::Platform::outputDebugString("to the debugger");
+    Internal::Platform::outputDebugString("");
     ::dup2(savedError, STDERR_FILENO);
     ::close(savedError);
     ::close(pipeEnds[1]);
@@ -149,13 +149,13 @@ TEST(Platform, DebuggerOutputGoesToStandardError) {
 
 // A process that nobody traces has no debugger; one whose parent traces it has one.
 TEST(Platform, DebuggerPresenceIsATracer) {
-    EXPECT_TRUE(inChild([] { return !Platform::isDebuggerPresent(); }));
+    EXPECT_TRUE(inChild([] { return !Internal::Platform::isDebuggerPresent(); }));
     const pid_t child = ::fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
         if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
             ::_exit(2);
-        ::_exit(Platform::isDebuggerPresent() ? 0 : 1);
+        ::_exit(Internal::Platform::isDebuggerPresent() ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -167,8 +167,8 @@ TEST(Platform, DebuggerPresenceIsATracer) {
 
 TEST(Platform, ProcessorFeatures) {
 #if defined(__x86_64__)
-    EXPECT_TRUE(Platform::processorHasSSE2()); // every x86-64 processor has SSE2
+    EXPECT_TRUE(Internal::Platform::processorHasSSE2()); // every x86-64 processor has SSE2
 #else
-    EXPECT_FALSE(Platform::processorHasSSE2());
+    EXPECT_FALSE(Internal::Platform::processorHasSSE2());
 #endif
 }
