@@ -26,19 +26,19 @@ release_build() {
 # build/ci-prefix (the original is gone), so that every consumer shows that a moved tree is found.
 # Made afresh each time (installing takes a second): it never lags behind the sources.
 prefix=$PWD/build/ci-prefix
-export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
 # install_into <dir>: the release build installed under dir, which starts empty
 install_into() {
   release_build
   rm -rf "$1"
   cmake --install build/release --prefix "$1" >/dev/null
 }
-# move_tree <from>: the tree at from becomes $prefix
+# move_tree <from>: the tree at from becomes $prefix, the one pkg-config looks in from now on
 move_tree() {
   rm -rf "$prefix"
   mkdir -p "$prefix"
   cp -a "$1/." "$prefix/"
   rm -rf "$1"
+  export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
 }
 moved_install_tree() {
   local installed
