@@ -12,22 +12,8 @@ root=$PWD
 logs=build/logs
 mkdir -p "$logs"
 
-count=0
-# stage <name> <what it does> <command>...: runs the command with its output in the stage's log
-stage() {
-  local name=$1 what=$2
-  shift 2
-  count=$((count + 1))
-  local log="$logs/run-demo-$name.log" begin=$SECONDS
-  printf 'run-demo: [%d/6] %s ... ' "$count" "$what"
-  if ! "$@" >"$log" 2>&1; then
-    echo "failed"
-    echo "run-demo: $* failed; the end of $log:" >&2
-    tail -n 40 "$log" >&2
-    exit 1
-  fi
-  echo "$((SECONDS - begin)) s"
-}
+stage_label=run-demo stage_total=6 stage_logs=$logs/run-demo-
+source scripts/stages.sh
 
 stage dependencies "dependencies: Debian packages (scripts/install-deps.sh)" scripts/install-deps.sh
 stage configure "configure: cmake --preset release, in build/release" \
@@ -43,8 +29,7 @@ demo_build() {
     -DCMAKE_PREFIX_PATH="$root/build/install" && cmake --build build/examples
 }
 stage demo "demo build: examples/ against build/install, in build/examples" demo_build
-count=$((count + 1))
-echo "run-demo: [$count/6] run: build/examples/zircore-demo${*:+ $*}, in $here"
+stage_shown "run: build/examples/zircore-demo${*:+ $*}, in $here"
 echo
 cd "$here"
 exec "$root/build/examples/zircore-demo" "$@"

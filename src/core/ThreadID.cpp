@@ -2,7 +2,7 @@
 
 #include <zir/core/ThreadID.h>
 
-#include "core/PerThreadCache.h"
+#include "core/CurrentThread.h"
 #include "core/TextStream.h"
 
 namespace ZIR {

@@ -4,7 +4,8 @@
 #
 #   cmake -DNAME=<page>.<n> -DPAGE=<page.md> -DLINE=<line> -DDIR=<dir> -DOUTPUTS=<k>
 #         -DPREFIX=<install prefix> -DLIBDIR=<lib dir under it> -DCXX=<compiler>
-#         "-DFLAGS=<compile and link flags>" -P RunProgram.cmake
+#         "-DFLAGS=<compile and link flags>" ["-DEMULATOR=<emulator and its arguments>"]
+#         -P RunProgram.cmake
 #
 # <dir> holds <page>.cpp, output<i>.txt and env<i>.txt (written by DocBlocks.cmake). A line of an
 # output block may hold placeholders for what changes from run to run or machine to machine:
@@ -26,6 +27,7 @@ if(NOT rc EQUAL 0)
 endif()
 separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
 separate_arguments(flags UNIX_COMMAND "${FLAGS}")
+separate_arguments(emulator UNIX_COMMAND "${EMULATOR}") # a cross build's programs run inside it
 execute_process(COMMAND ${CXX} ${flags} ${page_name}.cpp ${pc_flags} "-Wl,-rpath,${PREFIX}/${LIBDIR}" -o program
   WORKING_DIRECTORY "${DIR}" OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -92,7 +94,7 @@ foreach(k RANGE 1 ${runs})
   set(run_dir "${DIR}/run${k}")
   file(REMOVE_RECURSE "${run_dir}")
   file(MAKE_DIRECTORY "${run_dir}")
-  execute_process(COMMAND "${DIR}/program" WORKING_DIRECTORY "${run_dir}"
+  execute_process(COMMAND ${emulator} "${DIR}/program" WORKING_DIRECTORY "${run_dir}"
     OUTPUT_VARIABLE printed ERROR_VARIABLE err RESULT_VARIABLE rc)
   foreach(n IN LISTS names)
     unset(ENV{${n}})

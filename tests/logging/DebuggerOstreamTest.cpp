@@ -31,16 +31,24 @@ std::string run(const std::string& command, int* status = nullptr) {
     return output;
 }
 
-const std::string kProbe = ZIR_DEBUGGER_PROBE;
+// The probe as a command; in a cross build, inside the emulator that runs the tests.
+#ifdef ZIR_TEST_EMULATOR
+const std::string kProbe = ZIR_TEST_EMULATOR " '" ZIR_DEBUGGER_PROBE "'";
+#else
+const std::string kProbe = "'" ZIR_DEBUGGER_PROBE "'";
+#endif
 
 } // namespace
 
 TEST(DebuggerTarget, TextReachesTheDebuggerSession) {
+#ifdef ZIR_TEST_EMULATOR
+    GTEST_SKIP() << "the probe runs inside " ZIR_TEST_EMULATOR ", where the host's gdb cannot trace it";
+#endif
     if (std::system("command -v gdb >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "gdb is not installed";
     const std::string session = run("ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" gdb -nx -batch -iex 'set "
-                                    "debuginfod enabled off' -ex run --args '" +
-                                    kProbe + "' </dev/null");
+                                    "debuginfod enabled off' -ex run --args " +
+                                    kProbe + " </dev/null");
     if (session.find("Operation not permitted") != std::string::npos)
         GTEST_SKIP() << "this machine does not let gdb trace a process:\n" << session;
     EXPECT_NE(session.find(" Enter Probe::main\n"), std::string::npos) << session;
@@ -52,7 +60,7 @@ TEST(DebuggerTarget, TextReachesTheDebuggerSession) {
 
 TEST(DebuggerTarget, TextIsDroppedWithoutADebugger) {
     int status = -1;
-    const std::string alone = run("'" + kProbe + "' </dev/null", &status);
+    const std::string alone = run(kProbe + " </dev/null", &status);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << alone;
     EXPECT_EQ(alone.find("probe-marker"), std::string::npos) << alone;
     EXPECT_EQ(alone.find("Probe::main"), std::string::npos) << alone;

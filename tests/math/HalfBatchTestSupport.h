@@ -72,6 +72,8 @@ inline bool conditionsObservable() {
 }
 
 // A state of the SSE control register: flush-to-zero and denormals-are-zero with one rounding mode.
+// On 64-bit ARM the same state is set in FPCR: flush-to-zero (FZ, which flushes inputs as well)
+// and the rounding mode.
 struct ControlState {
     const char* name;
     unsigned int bits; // MXCSR bits set on top of the default (0x1f80, status flags clear)
@@ -85,32 +87,69 @@ const ControlState kHostileStates[] = {
 };
 const std::size_t kHostileStateCount = sizeof kHostileStates / sizeof kHostileStates[0];
 
-// Sets the state (none for null, and none on processors other than x86-64) for its lifetime, on
-// this thread, then puts back what was there.
+#if defined(__aarch64__)
+inline std::uint64_t readFpcr() {
+    std::uint64_t fpcr = 0;
+    __asm__ volatile("mrs %0, fpcr" : "=r"(fpcr));
+    return fpcr;
+}
+inline void writeFpcr(std::uint64_t fpcr) {
+    __asm__ volatile("msr fpcr, %0" : : "r"(fpcr));
+}
+// The FPCR of an MXCSR state: FZ (bit 24) for flush-to-zero, and the rounding mode (bits 22-23:
+// nearest, upward, downward, toward zero) for MXCSR's (bits 13-14: nearest, downward, upward,
+// toward zero).
+inline std::uint64_t fpcrOf(std::uint64_t fpcr, unsigned int mxcsrBits) {
+    static const std::uint64_t kRounding[4] = {0u, 2u, 1u, 3u};
+    fpcr &= ~((std::uint64_t{1} << 24) | (std::uint64_t{3} << 22));
+    if ((mxcsrBits & 0x8000u) != 0)
+        fpcr |= std::uint64_t{1} << 24;
+    return fpcr | kRounding[(mxcsrBits >> 13) & 3u] << 22;
+}
+#endif
+
+// The control bits in force on this thread (the status flags left out), or 0 where there are none.
+inline std::uint64_t controlBits() {
+#if defined(__x86_64__)
+    return _mm_getcsr() & ~0x3fu;
+#elif defined(__aarch64__)
+    return readFpcr(); // the status flags are in FPSR
+#else
+    return 0;
+#endif
+}
+
+// Sets the state (none for null, and none on processors other than x86-64 and 64-bit ARM) for its
+// lifetime, on this thread, then puts back what was there.
 class ScopedControl {
 public:
     explicit ScopedControl(const ControlState* state) {
+        if (state == nullptr)
+            return;
 #if defined(__x86_64__)
-        if (state != nullptr) {
-            saved_ = _mm_getcsr();
-            set_ = true;
-            _mm_setcsr(0x1f80u | state->bits);
-        }
-#else
-        (void)state;
+        saved_ = _mm_getcsr();
+        set_ = true;
+        _mm_setcsr(0x1f80u | state->bits);
+#elif defined(__aarch64__)
+        saved_ = readFpcr();
+        set_ = true;
+        writeFpcr(fpcrOf(saved_, state->bits));
 #endif
     }
     ~ScopedControl() {
+        if (!set_)
+            return;
 #if defined(__x86_64__)
-        if (set_)
-            _mm_setcsr(saved_);
+        _mm_setcsr(static_cast<unsigned int>(saved_));
+#elif defined(__aarch64__)
+        writeFpcr(saved_);
 #endif
     }
     ScopedControl(const ScopedControl&) = delete;
     ScopedControl& operator=(const ScopedControl&) = delete;
 
 private:
-    unsigned int saved_ = 0;
+    std::uint64_t saved_ = 0;
     bool set_ = false;
 };
 

@@ -171,10 +171,23 @@ void checkEveryHalf(HalfBatchTest::Mismatches& bad) {
     std::exit(0);
 }
 
+// The death tests below need a child that has chosen no path yet. Natively the test program is
+// started afresh ("threadsafe"). Inside an emulator it cannot be executed directly, so the child is
+// forked ("fast"): it has chosen no path either, since CTest runs each test in a process of its own
+// and nothing before the death test asks for the path (a child that finds one chosen says so and
+// fails).
+void useFreshChildren() {
+#ifdef ZIR_TEST_EMULATED
+    GTEST_FLAG_SET(death_test_style, "fast");
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+#endif
+}
+
 void runForcedPath(const char* path) {
     if (!HalfBatchTest::processorOffers(path))
         GTEST_SKIP() << "the processor does not offer " << path;
-    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process, which has chosen no path yet
+    useFreshChildren();
     EXPECT_EXIT(sweepForcedPath(path), ::testing::ExitedWithCode(0), "");
 }
 
@@ -201,7 +214,7 @@ TEST(HalfOperationsExhaustiveTest, PortablePath) {
 }
 
 TEST(HalfOperationsExhaustiveTest, TheVariableCapsThePath) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    useFreshChildren();
     EXPECT_EXIT(exitWithChoice("no such path", HalfBatchTest::widestOffered()), ::testing::ExitedWithCode(0),
                 "");
     EXPECT_EXIT(exitWithChoice("", HalfBatchTest::widestOffered()), ::testing::ExitedWithCode(0), "");

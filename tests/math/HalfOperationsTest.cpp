@@ -244,7 +244,7 @@ TEST(HalfOperationsTest, ConvertToFloatRaisesNothing) {
     EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
 }
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__aarch64__)
 // Flush-to-zero, denormals-are-zero and the rounding mode change neither the batch results nor the
 // per-value ones, and the batch forms leave the control register as they found it.
 TEST(HalfOperationsTest, TheControlRegisterChangesNoResult) {
@@ -260,17 +260,17 @@ TEST(HalfOperationsTest, TheControlRegisterChangesNoResult) {
         std::vector<half> gotHalves(floats.size());
         std::vector<float> gotFloats(halves.size());
         std::vector<half> perValue(floats.size());
-        unsigned int before = 0, after = 0;
+        std::uint64_t before = 0, after = 0;
         {
             const HalfBatchTest::ScopedControl control(&state);
-            before = _mm_getcsr();
+            before = HalfBatchTest::controlBits();
             ZIR::ConvertToHalf(floats.data(), floats.data() + floats.size(), gotHalves.data());
             ZIR::ConvertToFloat(halves.data(), halves.data() + halves.size(), gotFloats.data());
             for (std::size_t i = 0; i < floats.size(); ++i)
                 perValue[i] = half(floats[i]);
-            after = _mm_getcsr();
+            after = HalfBatchTest::controlBits();
         }
-        EXPECT_EQ(after & ~0x3fu, before & ~0x3fu) << state.name << ": control bits changed";
+        EXPECT_EQ(after, before) << state.name << ": control bits changed";
         std::size_t bad = 0, badPerValue = 0;
         for (std::size_t i = 0; i < floats.size(); ++i) {
             bad += gotHalves[i].bits() != wantHalves[i].bits();

@@ -53,7 +53,7 @@ TEST(VectorMathAllocation, NoOperationAllocates) {
     NormalizeFastSSE(run, run + 6);
     Homogenize(run, run + 6);
     HomogenizeSSE(run, run + 6);
-    less = less && SupportsSSE();
+    sum += SupportsSSE() ? 1.0f : 0.0f; // the processor's answer, whichever it is
 
     os << a << i << s << bool3(true) << m << n << k << values;
 

@@ -320,7 +320,7 @@ TEST(BatchQuery, SupportsSSE) {
 #if defined(__x86_64__) || defined(_M_X64)
     EXPECT_TRUE(SupportsSSE());
 #else
-    GTEST_SKIP() << "SSE2 is only asked on x86";
+    EXPECT_FALSE(SupportsSSE()); // SSE2 is an x86 feature: the SSE forms take their portable paths
 #endif
 }
 

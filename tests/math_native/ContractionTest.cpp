@@ -1,6 +1,7 @@
 // What the consumer's choice of target does to the inline float operators, in a build for the host
 // processor with contraction asked for on the program's own compile line (-march=native
-// -ffp-contract=fast). This file is built twice:
+// -ffp-contract=fast; a cross build for 64-bit ARM has fused multiply-add in its base set). This file is
+// built twice:
 // - against ZIR::core (ZIR_EXPECT_CONTRACTION=0): the target's -ffp-contract=off comes later on the
 //   line and wins, so dot() and A * v round each operation, bit for bit as Transform does inside
 //   the library;
@@ -43,7 +44,7 @@ float expectedSum() {
 // -ffp-contract says. (The test body skips: GTEST_SKIP in a helper would return from the helper
 // alone.)
 const char* whyNothingIsContracted() {
-#if ZIR_EXPECT_CONTRACTION && !defined(__FMA__)
+#if ZIR_EXPECT_CONTRACTION && !defined(__FMA__) && !defined(__ARM_FEATURE_FMA)
     return "the host processor has no fused multiply-add: nothing is contracted";
 #elif ZIR_EXPECT_CONTRACTION && !defined(__OPTIMIZE__)
     return "an unoptimised build contracts nothing";

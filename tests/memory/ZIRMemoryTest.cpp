@@ -1,4 +1,5 @@
 #include "support/CountingHooks.h"
+#include "support/MachineCode.h"
 
 #include <zir/core/CoreLibrary.h>
 #include <zir/core/exceptions/InternalException.h>
@@ -103,15 +104,12 @@ TEST(MemoryHooks, DefaultPathsWithoutHooks) {
         ::operator delete(p, type, __FILE__, __LINE__);
     }
 
-    // Executable memory really runs: x86-64 "mov eax, 42; ret".
+    // Executable memory really runs: a function that returns 42.
     void* code = ZIR_private::executableNew(4096 * 3 + 1, __FILE__, __LINE__);
     ASSERT_NE(code, nullptr);
     EXPECT_TRUE(isAligned(code, 4096));
-#if defined(__x86_64__)
-    const unsigned char program[] = {0xb8, 42, 0, 0, 0, 0xc3};
-    std::memcpy(code, program, sizeof program);
-    int (*function)() = reinterpret_cast<int (*)()>(code);
-    EXPECT_EQ(function(), 42);
+#ifdef ZIR_TEST_MACHINE_CODE
+    EXPECT_EQ(ZIRTest::runReturnFortyTwo(code), 42);
 #endif
     ZIR_private::executableDelete(code, __FILE__, __LINE__);
     ZIR_private::executableDelete(nullptr, __FILE__, __LINE__);

@@ -1,9 +1,26 @@
-// The per-thread indentation table of a log stream's inserter.
+// The per-thread indentation table of a log stream's inserter, and the notes of a thread's entries.
 
 #include "core/logging/IndentTable.h"
 
+#include "core/CurrentThread.h"
+
 namespace ZIR {
 namespace Internal {
+
+namespace {
+
+// The streams with this thread's indentation entry, noted under the identity `thread`; 0 is no
+// stream. Written in a ring: the ninth stream takes the place of the first.
+struct IndentNotes {
+    static constexpr unsigned kCount = 8;
+    std::uint32_t thread;
+    std::uint64_t serials[kCount];
+    unsigned next;
+};
+
+thread_local IndentNotes tlsIndentNotes = {0, {}, 0};
+
+} // namespace
 
 int indentOf(const IndentMap& table, const ThreadID& thread) {
     const IndentMap::const_iterator it = table.find(thread);
@@ -42,6 +59,25 @@ void moveEntry(IndentMap& table, const ThreadID& from, const ThreadID& to) {
     IndentMap::node_type node = table.extract(source);
     node.key() = to;
     table.insert(std::move(node));
+}
+
+bool knowsIndentEntry(std::uint64_t streamSerial) {
+    const IndentNotes& notes = tlsIndentNotes;
+    if (notes.thread != currentThread().id)
+        return false;
+    for (std::uint64_t serial : notes.serials)
+        if (serial == streamSerial)
+            return true;
+    return false;
+}
+
+void noteIndentEntry(std::uint64_t streamSerial) {
+    IndentNotes& notes = tlsIndentNotes;
+    const std::uint32_t self = currentThread().id;
+    if (notes.thread != self)
+        notes = IndentNotes{self, {}, 0};
+    notes.serials[notes.next] = streamSerial;
+    notes.next = (notes.next + 1) % IndentNotes::kCount;
 }
 
 } // namespace Internal

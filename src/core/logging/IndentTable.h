@@ -1,4 +1,4 @@
-// The per-thread indentation table of a log stream's inserter.
+// The per-thread indentation table of a log stream's inserter, and the notes of a thread's entries.
 #ifndef ZIR_SRC_CORE_LOGGING_INDENTTABLE_H
 #define ZIR_SRC_CORE_LOGGING_INDENTTABLE_H
 
@@ -14,6 +14,7 @@
 #include <zir/core/ThreadID.h>
 #include <zir/core/memory/ZIRAllocator.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <utility>
@@ -39,6 +40,14 @@ void adoptEntry(IndentMap& table, IndentMap::node_type& node);
 // of `from` becomes the entry of `to`, or, when `to` has one already, that one takes the value.
 // Nothing changes when `from` has no entry. (The child after fork: its thread has a new identity.)
 void moveEntry(IndentMap& table, const ThreadID& from, const ThreadID& to);
+
+// The calling thread's notes of the streams in which it has made its indentation entry, by the
+// streams' serial numbers (never reused), so that a writer knows without the stream's lock that
+// its entry exists. It notes the last few streams it used; an older one may be forgotten (then the
+// caller looks in the stream's table again). The notes belong to the identity the thread had when
+// it made them: in the child after fork, where the thread has a new one, they count for nothing.
+bool knowsIndentEntry(std::uint64_t streamSerial);
+void noteIndentEntry(std::uint64_t streamSerial);
 
 } // namespace Internal
 } // namespace ZIR

@@ -9,11 +9,14 @@
 #ifndef ZIR_SRC_CORE_LOGGING_LINESTART_H
 #define ZIR_SRC_CORE_LOGGING_LINESTART_H
 
+#include "core/BitScan.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+// MSVC names no byte order: every system it builds for is little-endian.
+#if !defined(_MSC_VER) && (!defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__)
 #error "lineRun reads eight characters as one little-endian word"
 #endif
 
@@ -33,7 +36,7 @@ inline std::size_t lineRun(const char* text, std::size_t length) {
             const std::uint64_t x = word ^ 0x0a0a0a0a0a0a0a0aULL;
             const std::uint64_t zero = (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
             if (zero != 0)
-                return i + static_cast<std::size_t>(__builtin_ctzll(zero) >> 3) + 1;
+                return i + static_cast<std::size_t>(trailingZeros64(zero) >> 3) + 1;
         }
         for (; i < length; ++i)
             if (text[i] == '\n')

@@ -16,7 +16,7 @@
 #include <zir/core/memory/ZIRMemory.h>
 #include <zir/core/utility/SharedPtr.h>
 
-#include "core/PerThreadCache.h"
+#include "core/logging/FirstQueryMarks.h"
 #include "core/logging/LogEnvironment.h"
 #include "core/logging/LogFile.h"
 #include "core/logging/LogManagerFork.h"

@@ -8,7 +8,6 @@
 #include <zir/core/logging/LoggingInserter.h>
 #include <zir/core/memory/ZIRMemory.h>
 
-#include "core/PerThreadCache.h"
 #include "core/logging/IndentTable.h"
 #include "core/logging/LogFile.h"
 #include "core/logging/LogStreamState.h"

@@ -5,7 +5,7 @@
 #include <zir/core/exceptions/Assert.h>
 #include <zir/core/logging/LogStream.h>
 
-#include "core/PerThreadCache.h"
+#include "core/CurrentThread.h"
 #include "core/logging/LogStreamState.h"
 #include "core/platform/Platform.h"
 

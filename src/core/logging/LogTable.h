@@ -9,6 +9,8 @@
 #ifndef ZIR_SRC_CORE_LOGGING_LOGTABLE_H
 #define ZIR_SRC_CORE_LOGGING_LOGTABLE_H
 
+#include "core/BitScan.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -24,7 +26,7 @@ struct LogTableSlot {
 
 inline LogTableSlot logTableSlot(std::uint32_t index) {
     // The width of the number, at least 4 bits: segment 0 for numbers below 16.
-    const unsigned width = 32u - static_cast<unsigned>(__builtin_clz(index | 15u));
+    const unsigned width = 32u - leadingZeros32(index | 15u);
     const std::uint32_t start = (std::uint32_t{1} << (width - 1)) & ~std::uint32_t{15};
     return LogTableSlot{width - 4, index - start};
 }

@@ -2,7 +2,8 @@
 
 #include <zir/core/logging/LoggingInserter.h>
 
-#include "core/PerThreadCache.h"
+#include "core/CurrentThread.h"
+#include "core/logging/DateText.h"
 #include "core/logging/IndentTable.h"
 #include "core/logging/LinePrefix.h"
 #include "core/logging/LineStart.h"
@@ -66,7 +67,7 @@ void LoggingInserter::setPrefixItems(unsigned int items) {
 }
 
 std::string_view LoggingInserter::getTimeAsString(bool withMilliseconds) {
-    return withMilliseconds ? Internal::currentDateTextMs() : Internal::currentDateText();
+    return Internal::currentDateText(withMilliseconds);
 }
 
 void LoggingInserter::writePrefix(std::streambuf& dest) const {

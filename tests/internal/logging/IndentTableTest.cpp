@@ -1,12 +1,18 @@
 // The per-thread indentation table: lookups, an entry made apart from the table and linked
-// into it without an allocation, and an entry moved to another thread.
+// into it without an allocation, an entry moved to another thread, and the thread's notes of the
+// streams where it has an entry.
 
 #include "core/logging/IndentTable.h"
 
+#include "core/CurrentThread.h"
 #include "support/CountingHooks.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <thread>
 
 using namespace ZIR;
@@ -80,4 +86,33 @@ TEST(IndentTable, AnEntryMovesToAnotherThreadWithoutAllocating) {
     EXPECT_EQ(indentOf(table, third), 6);
     EXPECT_EQ(moving.allocations(), 0);
     EXPECT_EQ(moving.deallocations(), 0);
+}
+
+TEST(IndentTable, StreamsWithTheThreadsIndentationEntry) {
+    constexpr std::uint64_t kBase = 1000000; // serials no stream of this process has
+    EXPECT_FALSE(knowsIndentEntry(kBase));
+    noteIndentEntry(kBase);
+    EXPECT_TRUE(knowsIndentEntry(kBase));
+    bool other = true;
+    std::thread([&] { other = knowsIndentEntry(kBase); }).join();
+    EXPECT_FALSE(other);
+    // It notes the last eight streams: a ninth makes it forget the oldest.
+    for (std::uint64_t s = 1; s <= 8; ++s)
+        noteIndentEntry(kBase + s);
+    EXPECT_FALSE(knowsIndentEntry(kBase));
+    for (std::uint64_t s = 1; s <= 8; ++s)
+        EXPECT_TRUE(knowsIndentEntry(kBase + s)) << s;
+    // The child after fork is another thread: it knows of no entry, and notes its own afresh.
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        currentThread(); // the entry of the child's thread
+        if (knowsIndentEntry(kBase + 8))
+            ::_exit(1);
+        noteIndentEntry(kBase + 9);
+        ::_exit(knowsIndentEntry(kBase + 9) && !knowsIndentEntry(kBase + 8) ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }

@@ -1,6 +1,7 @@
 // The operating-system layer, against what its callers rely on.
 
 #include "core/platform/Platform.h"
+#include "support/MachineCode.h"
 
 #include <gtest/gtest.h>
 
@@ -51,15 +52,11 @@ TEST(Platform, ExecutableMemoryIsWritableAndReleasedWhole) {
     Internal::Platform::releaseExecutableMemory(nullptr); // does nothing
 }
 
-#if defined(__x86_64__)
+#ifdef ZIR_TEST_MACHINE_CODE
 TEST(Platform, ExecutableMemoryRuns) {
-    const unsigned char code[] = {0xb8, 0x2a, 0x00, 0x00, 0x00, 0xc3}; // mov eax, 42; ret
-    void* region = Internal::Platform::allocateExecutableMemory(sizeof code);
+    void* region = Internal::Platform::allocateExecutableMemory(sizeof ZIRTest::kReturnFortyTwo);
     ASSERT_NE(region, nullptr);
-    std::memcpy(region, code, sizeof code);
-    int (*function)() = nullptr;
-    std::memcpy(&function, &region, sizeof function);
-    EXPECT_EQ(function(), 42);
+    EXPECT_EQ(ZIRTest::runReturnFortyTwo(region), 42);
     Internal::Platform::releaseExecutableMemory(region);
 }
 #endif
