@@ -9,6 +9,7 @@
 
 #ifdef ZIR_BENCH_HAVE_IMATH
 #include "HalfF16cPeer.h"
+#include "HalfPlainLoops.h"
 
 #include <Imath/half.h>
 #endif
@@ -355,6 +356,60 @@ void registerBatchRows() {
         ZIRBench::add(row, Side::Peer, static_cast<std::int64_t>(kStreamed), &streamedMemcpy, streamedBytes);
 }
 
+#ifdef ZIR_BENCH_HAVE_IMATH
+// Times one plain loop of HalfPlainLoops.h over floatInput().
+template <class H>
+void addPlainLoop(const char* row, Side side, void (*convert)(const std::vector<float>&, std::vector<H>&)) {
+    ZIRBench::add(row, side, static_cast<std::int64_t>(floatInput().size()), [convert](benchmark::State& s) {
+        std::vector<H> out(floatInput().size());
+        for (auto _ : s) {
+            convert(floatInput(), out);
+            benchmark::DoNotOptimize(out.data());
+            benchmark::ClobberMemory();
+        }
+    });
+}
+
+// half(float) in `for (i...) out[i] = half(in[i])` over std::vectors at each level, each build's
+// halves checked against those of the f2h row's loop.
+void registerPlainLoopRows() {
+    struct Level {
+        const char* row;
+        const char* operation;
+        double goal;
+        void (*ours)(const std::vector<float>&, std::vector<ZIR::half>&);
+        void (*imath)(const std::vector<float>&, std::vector<Imath::half>&);
+    };
+    using namespace HalfPlainLoops;
+    const Level levels[] = {
+        {"f2h-loop-o2", "float->half, plain loop over std::vector<float>, -O2", 1.3, &o2::oursToHalf,
+         &o2::imathToHalf},
+        {"f2h-loop-o3", "float->half, plain loop over std::vector<float>, -O3", 1.3, &o3::oursToHalf,
+         &o3::imathToHalf},
+        // Here Imath's half(float) is the processor's F16C instruction (ties to even); ours keeps its
+        // rounding and conditions per value, and ConvertToHalf is the fast form for whole runs.
+        {"f2h-loop-o3v3", "float->half, plain loop over std::vector<float>, -O3 -march=x86-64-v3", 0.0,
+         &o3v3::oursToHalf, &o3v3::imathToHalf},
+        // push_back's own code decides these: its reload of the vector's end goes through memory, and
+        // where the compiler places it (which moves with any code around it) takes ours from about
+        // 0.7 to 1.0 ns a value in either build, Imath's staying near 1.0. No goal for them.
+        {"f2h-push-o2", "float->half, push_back into a std::vector<half>, -O2", 0.0, &o2::oursAppended,
+         &o2::imathAppended},
+        {"f2h-push-o3", "float->half, push_back into a std::vector<half>, -O3", 0.0, &o3::oursAppended,
+         &o3::imathAppended},
+    };
+    for (const Level& level : levels) {
+        ZIRBench::defineRow(level.row, {level.operation, "Imath half(float)", level.goal, 0.0, false});
+        addPlainLoop(level.row, Side::Ours, level.ours);
+        addPlainLoop(level.row, Side::Peer, level.imath);
+        std::vector<ZIR::half> ours(floatInput().size());
+        level.ours(floatInput(), ours);
+        ZIRBench::check(level.row, halvesOffPerValue(floatInput(), ours) == 0,
+                        "bit-equal to the f2h row's loop in all " + std::to_string(ours.size()));
+    }
+}
+#endif
+
 void registerRows() {
     ZIRBench::RowSpec f2h{"float->half, 1M floats in the normal half range", "", 0.0, 0.0, false};
     ZIRBench::RowSpec h2f{"half->float, 1M random halves", "", 0.0, 0.0, false};
@@ -371,6 +426,7 @@ void registerRows() {
 #ifdef ZIR_BENCH_HAVE_IMATH
     addLoop("f2h", Side::Peer, &floatInput, &imathToHalf);
     addLoop("h2f", Side::Peer, &halfInput, &imathToFloat);
+    registerPlainLoopRows();
 #else
     ZIRBench::check("f2h", true, "no peer in this build");
     ZIRBench::check("h2f", true, "no peer in this build");

@@ -333,6 +333,27 @@ std::vector<Output> draw() {
         p.note("pixel (i, j) is the square [i, i + 1] x [j, j + 1]; y grows downward");
         out.push_back({"region-pixels-tiles.svg", p.svg()});
     }
+    {
+        const BoundingRect region = R(1.3f, 0.6f, 11.6f, 7.4f);
+        const IntegerRect touched = pixelBlockOf(region), inner = innerPixelBlockOf(region);
+        Picture p("the pixels a region touches and those wholly inside it", -3, -3, 14, 13);
+        p.rect(boundingRectOf(inner), kFirst, Picture::eOperand);
+        p.rect(boundingRectOf(touched), kResult, Picture::eResult);
+        p.rect(region, kRegion, Picture::eResult);
+        // A region thinner than a pixel touches a column but holds no whole pixel.
+        const BoundingRect thin = R(4.2f, 9.5f, 4.8f, 12.5f);
+        p.rect(thin, kRegion, Picture::eResult);
+        p.rect(boundingRectOf(pixelBlockOf(thin)), kResult, Picture::eResult);
+        p.legend(kRegion, Picture::eResult,
+                 "the region " + corners(region) + ", and a thin one " + corners(thin));
+        p.legend(kResult, Picture::eResult,
+                 "pixelBlockOf(region) = " + convertString(touched.toString()) + ": rounded out");
+        p.legend(kFirst, Picture::eOperand,
+                 "innerPixelBlockOf(region) = " + convertString(inner.toString()) + ": rounded in");
+        p.note("the thin region touches 3 pixels; innerPixelBlockOf(thin) = " +
+               convertString(innerPixelBlockOf(thin).toString()));
+        out.push_back({"region-pixels-inner.svg", p.svg()});
+    }
     return out;
 }
 

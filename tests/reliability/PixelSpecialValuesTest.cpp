@@ -64,7 +64,12 @@ TEST(PixelSpecialValues, EveryFunctionWithEverySpecialInput) {
         EXPECT_TRUE(!block.isEmpty() || block == IntegerRect()) << show(r);
         EXPECT_LE(bottomEdge(block), std::int64_t(1) << 31);
         EXPECT_TRUE(containsBlock(pixelPlane(), block)) << show(r);
+        const IntegerRect inner = innerPixelBlockOf(r);
+        EXPECT_EQ(innerPixelBlockOf(wrapper), inner) << show(r);
+        EXPECT_TRUE(!inner.isEmpty() || inner == IntegerRect()) << show(r);
+        EXPECT_TRUE(containsBlock(block, inner)) << show(r);
         blocks.push_back(block);
+        blocks.push_back(inner);
     }
     long combinations = 0;
     std::uint64_t sink = 0;

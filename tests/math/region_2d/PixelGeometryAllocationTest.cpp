@@ -33,6 +33,8 @@ TEST(PixelGeometryAllocation, NothingIsAllocated) {
     for (const BoundingRect& r : rects) {
         const IntegerRect block = pixelBlockOf(r);
         const IntegerRect viaBase = pixelBlockOf(static_cast<const BoundingRegionBase&>(r));
+        sink += pixelCount(innerPixelBlockOf(r)) + pixelCount(innerPixelBlockOf(wrapper)) +
+                pixelCount(innerPixelBlockOf(static_cast<const BoundingRegionBase&>(r)));
         const IntegerRect both = intersection(block, pixelBlockOf(wrapper));
         const IntegerRect cover = coveringBlock(block, viaBase);
         sink += pixelCount(both) + pixelCount(cover) + static_cast<std::uint64_t>(rightEdge(cover)) +
@@ -49,6 +51,10 @@ TEST(PixelGeometryAllocation, NothingIsAllocated) {
     const TileRange plane = tiles(pixelPlane(), size2(std::size_t(1) << 30, std::size_t(1) << 31));
     for (TileRange::Iterator it = plane.begin(); it != plane.end(); it++)
         sink += (*it).height();
+    // Taking tiles by index.
+    const TileRange pixels = tiles(pixelPlane(), size2(1, 1));
+    for (std::size_t i : {std::size_t(0), std::size_t(1) << 40, pixels.size() - 1})
+        sink += pixels[i].width() + plane[i % plane.size()].width();
 
     EXPECT_EQ(window.allocations(), 0);
     EXPECT_NE(sink, 0u);

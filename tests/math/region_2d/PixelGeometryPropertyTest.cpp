@@ -164,6 +164,54 @@ TEST(PixelGeometryProperties, EveryPointLiesInTheBlockAndNoRowOrColumnIsSpare) {
     }
 }
 
+// The inner block: its pixels lie wholly inside the region's part on the plane, the next row or
+// column along any side would not, and it is inside the block the region touches.
+TEST(PixelGeometryProperties, TheInnerBlockIsTheLargestWhollyInside) {
+    Generator g(25);
+    for (int round = 0; round < kRounds; ++round) {
+        const BoundingRect region = g.region();
+        const IntegerRect inner = innerPixelBlockOf(region);
+        const std::string where = RegionTest::show(region) + " -> " + show(inner);
+        ASSERT_TRUE(containsBlock(pixelBlockOf(region), inner))
+            << where << " outside " << show(pixelBlockOf(region));
+        ASSERT_EQ(innerPixelBlockOf(static_cast<const BoundingRegionBase&>(region)), inner) << where;
+
+        double lo[2], hi[2];
+        const bool some = onPlane(region.minimum().x, region.maximum().x, lo[0], hi[0]) &&
+                          onPlane(region.minimum().y, region.maximum().y, lo[1], hi[1]);
+        // Whether a pixel [i, i + 1] fits along an axis: there is an integer in [lo, hi - 1].
+        const auto fits = [&](int axis) { return std::floor(hi[axis] - 1) >= lo[axis]; };
+        const bool any = some && fits(0) && fits(1);
+        ASSERT_EQ(inner.isEmpty(), !any) << where;
+        if (!any) {
+            ASSERT_EQ(inner, IntegerRect()) << where;
+            continue;
+        }
+        const double first[2] = {double(inner.offset().x), double(inner.offset().y)};
+        const double end[2] = {double(rightEdge(inner)), double(bottomEdge(inner))};
+        ASSERT_EQ(end[0] - first[0], double(inner.width())) << where; // nothing past the plane
+        ASSERT_EQ(end[1] - first[1], double(inner.height())) << where;
+        for (int axis = 0; axis < 2; ++axis) {
+            ASSERT_LE(lo[axis], first[axis]) << where;
+            ASSERT_LE(end[axis], hi[axis]) << where;
+            ASSERT_LT(first[axis] - 1, lo[axis]) << where;
+            ASSERT_GT(end[axis] + 1, hi[axis]) << where;
+        }
+    }
+    // A rectangle that is exactly a block has that block inside it, and a block's rectangle maps
+    // back to the block both ways.
+    for (int round = 0; round < kRounds; ++round) {
+        const IntegerRect block = g.block(300);
+        if (block.isEmpty() || !containsBlock(pixelPlane(), block) ||
+            std::abs(double(block.offset().x)) > 16777216.0 ||
+            std::abs(double(block.offset().y)) > 16777216.0)
+            continue;
+        const BoundingRect rect = boundingRectOf(block);
+        ASSERT_EQ(innerPixelBlockOf(rect), block) << show(block);
+        ASSERT_EQ(innerPixelBlockOf(rect), pixelBlockOf(rect)) << show(block);
+    }
+}
+
 TEST(PixelGeometryProperties, BlocksAndRectanglesMapBackAndForth) {
     Generator g(22);
     for (int round = 0; round < kRounds; ++round) {
@@ -266,7 +314,12 @@ TEST(PixelGeometryProperties, TilesCoverTheBlockExactlyOnce) {
         const std::int64_t w = rightEdge(block) - x0, h = bottomEdge(block) - y0;
         std::vector<int> hits(static_cast<std::size_t>(std::max<std::int64_t>(w * h, 0)), 0);
         std::int64_t lastX = 0, lastY = std::numeric_limits<std::int64_t>::min();
-        for (const IntegerRect& tile : tiles(block, tileSize)) {
+        const TileRange range = tiles(block, tileSize);
+        std::size_t index = 0;
+        for (const IntegerRect& tile : range) {
+            // Indexing finds the tile the walk reached.
+            ASSERT_LT(index, range.size()) << where;
+            ASSERT_EQ(range[index++], tile) << where << ": " << show(tile);
             ASSERT_FALSE(tile.isEmpty()) << where;
             ASSERT_LE(tile.width(), tileSize.x) << where;
             ASSERT_LE(tile.height(), tileSize.y) << where;
@@ -280,6 +333,7 @@ TEST(PixelGeometryProperties, TilesCoverTheBlockExactlyOnce) {
                 for (std::int64_t x = tx; x < rightEdge(tile); ++x)
                     ++hits[static_cast<std::size_t>((y - y0) * w + (x - x0))];
         }
+        ASSERT_EQ(index, range.size()) << where;
         for (int n : hits)
             ASSERT_EQ(n, 1) << where;
     }

@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace ZIR;
@@ -26,15 +28,34 @@ const std::size_t k2p31 = std::size_t(1) << 31;
 const std::size_t k2p32 = std::size_t(1) << 32;
 const float kEdge = 2147483648.0f; // 2^31, the far edge of the plane
 
+struct RegionCase {
+    const char* what;
+    BoundingRect region;
+    IntegerRect block;
+};
+
+// Each row through the rectangle overload, the region interface and a wrapper around the
+// rectangle; then a wrapper without a region (no pixel) and a triangle, whose bounding rectangle
+// counts.
+template <class BlockOf>
+void expectBlocks(BlockOf blockOf, const std::vector<RegionCase>& rows, const IntegerRect& triangleBlock) {
+    for (const RegionCase& row : rows) {
+        EXPECT_TRUE(sameBlock(blockOf(row.region), row.block)) << row.what;
+        EXPECT_TRUE(sameBlock(blockOf(static_cast<const BoundingRegionBase&>(row.region)), row.block))
+            << row.what;
+        BoundingRegion wrapper;
+        wrapper.include(row.region);
+        EXPECT_TRUE(sameBlock(blockOf(wrapper), row.block)) << row.what;
+    }
+    EXPECT_TRUE(sameBlock(blockOf(BoundingRegion()), IntegerRect()));
+    EXPECT_TRUE(
+        sameBlock(blockOf(Triangle(float2(0.5f, 0), float2(4, 0), float2(0.5f, 2.5f))), triangleBlock));
+}
+
 } // namespace
 
 TEST(PixelGeometry, RegionToPixels) {
-    struct Case {
-        const char* what;
-        BoundingRect region;
-        IntegerRect block;
-    };
-    const std::vector<Case> rows = {
+    const std::vector<RegionCase> rows = {
         {"a frame is its pixels", R(0, 0, 1920, 1080), B(0, 0, 1920, 1080)},
         {"fractions widen to whole pixels", R(0.5f, 1.25f, 2.5f, 3.75f), B(0, 1, 3, 3)},
         {"negative fractions round away from the block", R(-1.5f, -0.25f, -0.5f, 0.25f), B(-2, -1, 2, 2)},
@@ -62,19 +83,34 @@ TEST(PixelGeometry, RegionToPixels) {
         {"a NaN corner contains no point: no pixel", nanMinX(), IntegerRect()},
         {"all NaN: no pixel", allNaN(), IntegerRect()},
     };
-    for (const Case& row : rows) {
-        EXPECT_TRUE(sameBlock(pixelBlockOf(row.region), row.block)) << row.what;
-        // The region interface gives the same block, and so does a wrapper around the rectangle.
-        const BoundingRegionBase& base = row.region;
-        EXPECT_TRUE(sameBlock(pixelBlockOf(base), row.block)) << row.what;
-        BoundingRegion wrapper;
-        wrapper.include(row.region);
-        EXPECT_TRUE(sameBlock(pixelBlockOf(wrapper), row.block)) << row.what;
-    }
-    EXPECT_TRUE(sameBlock(pixelBlockOf(BoundingRegion()), IntegerRect()));
-    // Any region: its bounding rectangle counts.
-    EXPECT_TRUE(
-        sameBlock(pixelBlockOf(Triangle(float2(0.5f, 0), float2(4, 0), float2(0.5f, 2.5f))), B(0, 0, 4, 3)));
+    expectBlocks([](const auto& region) { return pixelBlockOf(region); }, rows, B(0, 0, 4, 3));
+}
+
+TEST(PixelGeometry, PixelsWhollyInsideARegion) {
+    const std::vector<RegionCase> rows = {
+        {"a frame is its pixels", R(0, 0, 1920, 1080), B(0, 0, 1920, 1080)},
+        {"fractions shrink to whole pixels", R(0.5f, 1.25f, 3.5f, 3.75f), B(1, 2, 2, 1)},
+        {"negative fractions round toward the inside", R(-2.5f, -3.75f, -0.25f, 0.5f), B(-2, -3, 1, 3)},
+        {"a unit square is one pixel", R(5, 6, 6, 7), B(5, 6, 1, 1)},
+        {"-0 is 0", R(-0.0f, -0.0f, 1, 1), B(0, 0, 1, 1)},
+        {"one pixel wide, off the grid: none", R(0.5f, 0, 1.5f, 4), IntegerRect()},
+        {"thinner than a pixel: none", R(2.25f, 0, 2.75f, 4), IntegerRect()},
+        {"a segment on a grid line: none", R(2, 0, 2, 3), IntegerRect()},
+        {"a point on a grid corner: none", R(1, 1, 1, 1), IntegerRect()},
+        {"a denormal extent: none", R(0, 0, 1e-45f, 1e-45f), IntegerRect()},
+        {"everywhere is the plane", everywhere(), B(kIntMin, kIntMin, k2p32, k2p32)},
+        {"a half-plane reaches the plane's edges", R(-inf, 0, inf, inf), B(kIntMin, 0, k2p32, k2p31)},
+        {"huge finite corners are cut to the plane", R(-3e38f, -3e38f, 3e38f, 3e38f),
+         B(kIntMin, kIntMin, k2p32, k2p32)},
+        {"reaching the far edge", R(kEdge - 256, 0, 3e9f, 1), B(kIntMax - 255, 0, 256, 1)},
+        {"on the far edge: none", R(kEdge, 0, 3e9f, 1), IntegerRect()},
+        {"beyond the plane: none", R(3e9f, 0, 4e9f, 1), IntegerRect()},
+        {"nowhere: none", nowhere(), IntegerRect()},
+        {"crossed corners: none", disjointEmpty(), IntegerRect()},
+        {"a NaN corner contains no point: none", nanMinX(), IntegerRect()},
+        {"all NaN: none", allNaN(), IntegerRect()},
+    };
+    expectBlocks([](const auto& region) { return innerPixelBlockOf(region); }, rows, B(1, 0, 3, 2));
 }
 
 TEST(PixelGeometry, PixelsToRegion) {
@@ -190,6 +226,90 @@ TEST(PixelGeometry, TilesRowByRowClippedToTheBlock) {
         seen.push_back(tile);
     EXPECT_EQ(seen,
               (std::vector<IntegerRect>{B(kIntMin, kIntMin, k2p31, k2p32), B(0, kIntMin, k2p31, k2p32)}));
+}
+
+TEST(PixelGeometry, TilesByIndexAreTheWalkedTiles) {
+    struct Case {
+        const char* what;
+        TileRange range;
+        std::size_t size;
+    };
+    const std::vector<Case> rows = {
+        {"clipped at the right and the bottom", tiles(B(10, 20, 5, 3), size2(2, 2)), 6},
+        {"one tile larger than the block", tiles(B(-3, -3, 5, 5), size2(kSizeMax, 64)), 1},
+        {"a column of single pixels", tiles(B(7, -9, 1, 5), size2(1, 1)), 5},
+        {"the tiles divide the block", tiles(B(0, 0, 12, 8), size2(4, 4)), 6},
+        {"at the far edge of the plane", tiles(B(kIntMax - 2, kIntMax - 1, kSizeMax, 2), size2(2, kSizeMax)),
+         2},
+        {"the plane in halves", tiles(pixelPlane(), size2(k2p31, k2p32)), 2},
+        {"an empty block", tiles(B(0, 0, 0, 5), size2(1, 1)), 0},
+        {"a default range", TileRange(), 0},
+    };
+    for (const Case& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(row.range.size(), row.size);
+        std::size_t i = 0;
+        for (const IntegerRect& tile : row.range) {
+            ASSERT_LT(i, row.range.size());
+            EXPECT_TRUE(sameBlock(row.range[i], tile)) << "tile " << i;
+            ++i;
+        }
+        EXPECT_EQ(i, row.size);
+    }
+
+    // The plane in tiles of 1 x 1 has 2^64 tiles: the count reads 2^64 - 1, and the tiles up to
+    // there are found without overflow.
+    const TileRange pixels = tiles(pixelPlane(), size2(1, 1));
+    EXPECT_EQ(pixels.size(), kSizeMax);
+    EXPECT_TRUE(sameBlock(pixels[0], B(kIntMin, kIntMin, 1, 1)));
+    EXPECT_TRUE(sameBlock(pixels[k2p32 + 5], B(kIntMin + 5, kIntMin + 1, 1, 1)));
+    EXPECT_TRUE(sameBlock(pixels[kSizeMax - 1], B(kIntMax - 1, kIntMax, 1, 1)));
+    // One column less and the count is exact.
+    const TileRange fewer = tiles(B(kIntMin, kIntMin, k2p32 - 1, k2p32), size2(1, 1));
+    EXPECT_EQ(fewer.size(), (k2p32 - 1) * k2p32);
+    EXPECT_TRUE(sameBlock(fewer[fewer.size() - 1], B(kIntMax - 1, kIntMax, 1, 1)));
+}
+
+TEST(PixelGeometry, TileIndexPastTheEndIsRefused) {
+    struct Case {
+        TileRange range;
+        std::size_t i;
+    };
+    const TileRange six = tiles(B(10, 20, 5, 3), size2(2, 2));
+    for (const Case& row : {Case{six, 6}, Case{six, 100}, Case{six, kSizeMax}, Case{TileRange(), 0}}) {
+        try {
+            (void)row.range[row.i];
+            ADD_FAILURE() << "no exception for tile " << row.i << " of " << row.range.size();
+        } catch (const InternalException& e) {
+            EXPECT_STREQ(e.message(), "i < size()");
+            EXPECT_STREQ(e.file(), "src/core/math/region_2d/PixelGeometry.cpp");
+        }
+    }
+}
+
+// Worker threads share one range and take the next index from a counter: every pixel of the block
+// is processed exactly once.
+TEST(PixelGeometry, ThreadsTakingTilesByIndexCoverTheBlockOnce) {
+    const IntegerRect block = B(-37, 11, 301, 203);
+    const TileRange range = tiles(block, size2(16, 9));
+    std::vector<std::atomic<int>> hits(block.width() * block.height());
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 6; ++t)
+        workers.emplace_back([&] {
+            for (std::size_t i = next++; i < range.size(); i = next++) {
+                const IntegerRect tile = range[i];
+                for (std::int64_t y = tile.offset().y; y < bottomEdge(tile); ++y)
+                    for (std::int64_t x = tile.offset().x; x < rightEdge(tile); ++x)
+                        ++hits[static_cast<std::size_t>((y - block.offset().y) * std::int64_t(block.width()) +
+                                                        (x - block.offset().x))];
+            }
+        });
+    for (std::thread& w : workers)
+        w.join();
+    EXPECT_EQ(range.size(), std::size_t(19 * 23));
+    for (std::size_t p = 0; p < hits.size(); ++p)
+        ASSERT_EQ(hits[p].load(), 1) << "pixel " << p;
 }
 
 TEST(PixelGeometry, TileSizeZeroIsRefused) {

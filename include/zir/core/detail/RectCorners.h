@@ -17,6 +17,7 @@
 
 #include <zir/core/math/Vector.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -55,8 +56,8 @@ inline bool encloses(const Pair& lo, const Pair& hi, const Pair& p, const Pair& 
 inline void span(const float2& a, const float2& b, float2& lo, float2& hi) {
     const float inf = std::numeric_limits<float>::infinity();
     const Pair pa = load(a), pb = load(b);
-    store(lo, lowered(Pair{pa.x == pa.x ? pa.x : inf, pa.y == pa.y ? pa.y : inf}, pb));
-    store(hi, raised(Pair{pa.x == pa.x ? pa.x : -inf, pa.y == pa.y ? pa.y : -inf}, pb));
+    store(lo, lowered(Pair{std::isnan(pa.x) ? inf : pa.x, std::isnan(pa.y) ? inf : pa.y}, pb));
+    store(hi, raised(Pair{std::isnan(pa.x) ? -inf : pa.x, std::isnan(pa.y) ? -inf : pa.y}, pb));
 }
 
 } // namespace portable

@@ -82,8 +82,13 @@ private:
     static unsigned int eLut(std::size_t i) noexcept;
 
     // Float-to-half for results that are zero or denormal, overflowing, or from infinities and NaNs;
-    // i is the float's pattern.
-    static short convert(int i) noexcept;
+    // i is the float's pattern. Cold: the compiler moves the call out of the path of a converting
+    // loop. Pure: it reads and writes no memory of the caller's (the overflow condition it may raise
+    // is floating-point state, as that of an inline float operation), so a loop around half(float)
+    // keeps its pointers and bounds in registers instead of reloading them for every value because
+    // of the rare call. half(float) keeps the call even when its result goes unused, for the
+    // condition's sake.
+    [[gnu::pure, gnu::cold]] static short convert(int i) noexcept;
     // Raises the single-precision overflow condition; returns +infinity.
     static float overflow() noexcept;
 
@@ -128,6 +133,9 @@ inline half::half(float f) noexcept {
         bits_ = 0;
     } else {
         bits_ = static_cast<unsigned short>(convert(static_cast<int>(x.i)));
+#if defined(__GNUC__)
+        __asm__ volatile("" : : "r"(bits_)); // a use of the result: the call stays, and so does its condition
+#endif
     }
 }
 

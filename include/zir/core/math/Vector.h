@@ -18,6 +18,7 @@
 // - operator[] does no range check. Nothing allocates; only the division checks throw.
 
 #include <zir/core/ZIRCoreExport.h>
+#include <zir/core/detail/IeeeEqual.h>
 #include <zir/core/memory/ZIRAllocator.h>
 
 #include <cmath>
@@ -149,7 +150,7 @@ inline int wrapMul(int a, int b) {
 // Element-wise comparison over N elements, shared with the matrices.
 template <std::size_t N, class T> inline bool equalElements(const T* a, const T* b) {
     bool equal = true;
-    forEachIndex<N>([&](std::size_t i) { equal = equal && a[i] == b[i]; });
+    forEachIndex<N>([&](std::size_t i) { equal = equal && ieeeEqual(a[i], b[i]); });
     return equal;
 }
 
@@ -175,7 +176,7 @@ template <class V> inline float dot(const V& a, const V& b) {
 
 template <class V> inline void normalize(V& a) {
     const float n = std::sqrt(dot(a, a));
-    const float r = n == 0.0f ? n : 1.0f / n; // a zero length keeps each component's sign
+    const float r = ieeeEqual(n, 0.0f) ? n : 1.0f / n; // a zero length keeps each component's sign
     forEachIndex<V::dimension>([&](std::size_t i) { a[i] *= r; });
 }
 

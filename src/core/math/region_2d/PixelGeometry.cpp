@@ -40,15 +40,21 @@ Span ySpan(const IntegerRect& block) {
     return spanOf(block.offset().y, block.height());
 }
 
-// The pixels that [lo, hi] touches along one axis, or false for none: crossed or NaN edges, or
-// none on the plane. Everything is exact in double: the edges are floats and the cut values are
-// powers of two.
-bool touchedSpan(float lo, float hi, Span& span) {
+// [lo, hi] cut to the plane along one axis, as [a, b], or false when nothing is left: crossed or
+// NaN edges, or beyond the plane. Everything is exact in double: the edges are floats and the cut
+// values are powers of two.
+bool onPlane(float lo, float hi, double& a, double& b) {
     if (!(lo <= hi)) // empty, or a NaN edge
         return false;
-    const double a = std::max(static_cast<double>(lo), static_cast<double>(kFirst));
-    const double b = std::min(static_cast<double>(hi), static_cast<double>(kEnd));
-    if (a > b)
+    a = std::max(static_cast<double>(lo), static_cast<double>(kFirst));
+    b = std::min(static_cast<double>(hi), static_cast<double>(kEnd));
+    return a <= b;
+}
+
+// The pixels that [lo, hi] touches along one axis, floor(a) to ceil(b) - 1, or false for none.
+bool touchedSpan(float lo, float hi, Span& span) {
+    double a = 0, b = 0;
+    if (!onPlane(lo, hi, a, b))
         return false;
     double first = std::floor(a);
     double end = std::ceil(b);
@@ -58,6 +64,18 @@ bool touchedSpan(float lo, float hi, Span& span) {
         else
             first = end - 1.0;
     }
+    span = Span{static_cast<std::int64_t>(first), static_cast<std::int64_t>(end)};
+    return true;
+}
+
+// The pixels wholly inside [lo, hi] along one axis, ceil(a) to floor(b) - 1, or false for none.
+bool innerSpan(float lo, float hi, Span& span) {
+    double a = 0, b = 0;
+    if (!onPlane(lo, hi, a, b))
+        return false;
+    const double first = std::ceil(a), end = std::floor(b);
+    if (!(first < end)) // fewer than two grid lines inside: no whole pixel
+        return false;
     span = Span{static_cast<std::int64_t>(first), static_cast<std::int64_t>(end)};
     return true;
 }
@@ -76,9 +94,23 @@ float floatAtOrAbove(std::int64_t v) {
     return f;
 }
 
+// The number of tiles of `tile` pixels (at least 1) along the pixels [first, end).
+std::uint64_t tileCount(std::int64_t first, std::int64_t end, std::uint64_t tile) {
+    const std::uint64_t extent = static_cast<std::uint64_t>(end - first);
+    return extent / tile + (extent % tile != 0 ? 1 : 0);
+}
+
 IntegerRect blockOf(const Span& x, const Span& y) {
     return IntegerRect(int2(static_cast<int>(x.first), static_cast<int>(y.first)),
                        size2(static_cast<std::size_t>(x.length()), static_cast<std::size_t>(y.length())));
+}
+
+// The block of the spans that spanOf finds along both axes, IntegerRect() when either has none.
+template <bool (*spanOf)(float, float, Span&)> IntegerRect blockAlongBothAxes(const BoundingRect& rect) {
+    Span x{0, 0}, y{0, 0};
+    if (!spanOf(rect.minimum().x, rect.maximum().x, x) || !spanOf(rect.minimum().y, rect.maximum().y, y))
+        return IntegerRect();
+    return blockOf(x, y);
 }
 
 } // namespace
@@ -94,11 +126,17 @@ IntegerRect pixelBlockOf(const BoundingRegionBase& region) {
 }
 
 IntegerRect pixelBlockOf(const BoundingRect& rect) {
-    Span x{0, 0}, y{0, 0};
-    if (!touchedSpan(rect.minimum().x, rect.maximum().x, x) ||
-        !touchedSpan(rect.minimum().y, rect.maximum().y, y))
+    return blockAlongBothAxes<touchedSpan>(rect);
+}
+
+IntegerRect innerPixelBlockOf(const BoundingRegionBase& region) {
+    if (region.isEmpty())
         return IntegerRect();
-    return blockOf(x, y);
+    return innerPixelBlockOf(region.boundingRect());
+}
+
+IntegerRect innerPixelBlockOf(const BoundingRect& rect) {
+    return blockAlongBothAxes<innerSpan>(rect);
 }
 
 BoundingRect boundingRectOf(const IntegerRect& block) {
@@ -163,6 +201,27 @@ TileRange tiles(const IntegerRect& block, const size2& tileSize) {
         return TileRange();
     const Span x = xSpan(block), y = ySpan(block);
     return TileRange(x.first, x.end, y.first, y.end, tileSize.x, tileSize.y);
+}
+
+std::size_t TileRange::size() const {
+    if (empty())
+        return 0;
+    const std::uint64_t columns = tileCount(begin_.firstX_, begin_.endX_, begin_.tileWidth_);
+    const std::uint64_t rows = tileCount(begin_.y_, begin_.endY_, begin_.tileHeight_);
+    if (columns == kPlaneExtent && rows == kPlaneExtent)
+        return std::numeric_limits<std::size_t>::max();
+    return static_cast<std::size_t>(columns * rows); // below 2^64 once one factor is below 2^32
+}
+
+// Column i % columns of row i / columns. Neither step overflows: a tile that starts in the block
+// starts less than its extent (at most 2^32) from the block's first pixel.
+IntegerRect TileRange::operator[](std::size_t i) const {
+    ZIR_ASSERT(i < size());
+    const std::uint64_t columns = tileCount(begin_.firstX_, begin_.endX_, begin_.tileWidth_);
+    Iterator at = begin_;
+    at.x_ += static_cast<std::int64_t>((i % columns) * begin_.tileWidth_);
+    at.y_ += static_cast<std::int64_t>((i / columns) * begin_.tileHeight_);
+    return *at;
 }
 
 } // namespace ZIR

@@ -27,6 +27,7 @@
 
 #include <zir/core/ZIRCoreExport.h>
 #include <zir/core/detail/ExactType.h>
+#include <zir/core/detail/IeeeEqual.h>
 #include <zir/core/detail/RectCorners.h>
 #include <zir/core/math/Matrix.h>
 #include <zir/core/math/Vector.h>
@@ -223,8 +224,9 @@ inline void BoundingRect::erode(const BoundingRect& rect) {
 
 // Corner by corner, IEEE equality: +0 equals -0, a NaN corner equals nothing.
 inline bool operator==(const BoundingRect& a, const BoundingRect& b) {
-    return a.minimum().x == b.minimum().x && a.minimum().y == b.minimum().y &&
-           a.maximum().x == b.maximum().x && a.maximum().y == b.maximum().y;
+    return detail::ieeeEqual(a.minimum().x, b.minimum().x) &&
+           detail::ieeeEqual(a.minimum().y, b.minimum().y) &&
+           detail::ieeeEqual(a.maximum().x, b.maximum().x) && detail::ieeeEqual(a.maximum().y, b.maximum().y);
 }
 
 inline bool operator!=(const BoundingRect& a, const BoundingRect& b) {

@@ -1,8 +1,9 @@
 #ifndef ZIR_CORE_MATH_REGION_2D_PIXELGEOMETRY_H
 #define ZIR_CORE_MATH_REGION_2D_PIXELGEOMETRY_H
 
-// Pixel geometry: from a region of the float plane to the block of pixels it touches and back,
-// operations on pixel blocks (IntegerRect values) and the tiles of a block.
+// Pixel geometry: from a region of the float plane to the block of pixels it touches, or of those
+// wholly inside it, and back, operations on pixel blocks (IntegerRect values) and the tiles of a
+// block.
 //
 // The convention, used by every function here:
 // - Pixel (i, j) is the closed unit square [i, i + 1] x [j, j + 1] of the region plane: column i
@@ -16,6 +17,8 @@
 //   after the line. So every point of the region lies in a pixel of its block, no row or column of
 //   the block could be dropped without losing one, and a rectangle that is exactly a block maps to
 //   that block.
+// - A pixel lies wholly inside a rectangle when its closed square does: along each axis [a, b]
+//   holds the pixels ceil(a) to floor(b) - 1, none when that is fewer than one.
 // - The pixel plane holds the pixels with int indices, [-2^31, 2^31] as a rectangle. A region is
 //   cut to it first: everywhere, half-planes and strips map to blocks that reach its edges, a
 //   region beyond it touches no pixel. A block's pixels are those of its offset and size on the
@@ -26,7 +29,8 @@
 //   IntegerRect() (offset (0, 0), size (0, 0)); one that is given an empty block says below what
 //   it returns, and never changes the fields of a block it returns unchanged.
 //
-// Nothing here allocates, locks or throws, except tiles() with a tile size of 0.
+// Nothing here allocates, locks or throws, except tiles() with a tile size of 0 and a tile index
+// past the end.
 
 #include <zir/core/ZIRCoreExport.h>
 #include <zir/core/math/Vector.h>
@@ -49,6 +53,17 @@ ZIR_CORE_EXPORT IntegerRect pixelPlane();
 ZIR_CORE_EXPORT IntegerRect pixelBlockOf(const BoundingRegionBase& region);
 // The same for a rectangle, without the virtual calls.
 ZIR_CORE_EXPORT IntegerRect pixelBlockOf(const BoundingRect& rect);
+
+// The largest block whose every pixel lies wholly inside the region's bounding rectangle, cut to
+// the pixel plane: along each axis, [a, b] holds the pixels ceil(a) to floor(b) - 1, the
+// rectangle's pixels rounded in where pixelBlockOf() rounds out, so it is always inside
+// pixelBlockOf(region). IntegerRect() when no pixel fits: nowhere, any empty rectangle, a NaN
+// corner component, a region that holds no whole pixel along an axis (thinner than a pixel, or as
+// wide as one but off the grid), a region beyond the plane. For a region that is not a rectangle
+// these are the pixels inside its bounding rectangle, which need not all lie inside the region.
+ZIR_CORE_EXPORT IntegerRect innerPixelBlockOf(const BoundingRegionBase& region);
+// The same for a rectangle, without the virtual calls.
+ZIR_CORE_EXPORT IntegerRect innerPixelBlockOf(const BoundingRect& rect);
 
 // The rectangle a block covers, [offset, offset + size] cut to the plane; nowhere for an empty
 // block. Each edge is exact when it is a float (every edge within 2^24 of 0); beyond, the lower
@@ -89,7 +104,8 @@ ZIR_CORE_EXPORT TileRange tiles(const IntegerRect& block, const size2& tileSize)
 
 // The tiles of a block, row by row from the top left: each tile is at most tileSize, clipped to
 // the block, and together they hold every pixel of the block exactly once. A lightweight value:
-// iterating allocates nothing and the range may outlive the block it was made from.
+// iterating or indexing allocates nothing and the range may outlive the block it was made from.
+// Worker threads can share one range and take tiles by index.
 class ZIR_CORE_EXPORT TileRange {
 public:
     class Iterator {
@@ -158,6 +174,15 @@ public:
         return e;
     }
     bool empty() const { return begin_ == end(); }
+
+    // The number of tiles, columns times rows; 0 for no tiles. The whole plane in tiles of 1 x 1
+    // has 2^64, one more than a std::size_t holds: that one count reads 2^64 - 1 (its last tile is
+    // reached only by walking), every other one is exact. O(1), allocates nothing.
+    std::size_t size() const;
+    // The i-th tile in walking order, the one that i steps from begin() reach; O(1), allocates
+    // nothing, and safe from any number of threads at once (the range is not changed). i must be
+    // below size(): otherwise a ZIR_ASSERT throws InternalException ("i < size()").
+    IntegerRect operator[](std::size_t i) const;
 
 private:
     friend TileRange tiles(const IntegerRect& block, const size2& tileSize);
