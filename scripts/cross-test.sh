@@ -63,18 +63,39 @@ case "$target" in
     exe=.exe
     wine=/usr/lib/wine/wine64
     export WINEPREFIX=$dir/wineprefix WINEDEBUG=-all
-    run_installed() { WINEPATH="$prefix/bin;$mingw_runtime" "$wine" "$@"; }
-    # Wine's first process starts its services, which would inherit ctest's output and keep it
-    # open: start them before the tests, stop them at the end.
+    # run_installed <program> [args]: the program under Wine with the DLLs of the install tree
+    # alone (the library's and the compiler's runtime, which the install puts in bin/).
+    run_installed() { WINEPATH="$prefix/bin" "$wine" "$@"; }
+    # The test programs find their DLLs through the toolchain's Wine script (zir-wine64.sh in the
+    # build). Wine's first process starts Wine's services, which inherit that process's standard
+    # output and error: started by a test, they would hold ctest's pipe open (with a persistent
+    # server ctest waits for ever; with one that ends when idle, that test waits until the server
+    # ends, and a process that meets the server as it ends exits at once with no output). So the
+    # server is started persistent and its services warmed up here, with their output nowhere,
+    # before the build (test discovery runs the test programs), and stopped at the end.
     start_emulator() {
-      # The DLLs a test program needs: the library's from the build, the compiler's runtime.
-      mingw_runtime="$(dirname "$($cxx -print-libgcc-file-name)");/usr/x86_64-w64-mingw32/lib"
-      export WINEPATH="$build/src/core;$mingw_runtime"
+      mkdir -p "$WINEPREFIX"
       wineserver -p
-      "$wine" cmd /c exit >/dev/null 2>&1 || true
+      "$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
     }
-    stop_emulator() { wineserver -k 2>/dev/null || true; }
-    package() { :; }
+    stop_emulator() {
+      wineserver -k 2>/dev/null || true
+      wineserver -w 2>/dev/null || true
+    }
+    # the ZIP of the Windows package: the DLL and its runtime in bin/, the import library and the
+    # package files in lib/, the headers
+    package() {
+      rm -rf "$build/packages"
+      cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$build/packages"
+      local zip
+      zip=$(ls "$build"/packages/zircore-*-win64.zip)
+      (cd "$build/packages" && cmake -E tar tf "$zip") >"$build/packages/contents"
+      local file
+      for file in bin/libzircore.dll bin/libstdc++-6.dll lib/libzircore.dll.a \
+        lib/cmake/ZIRCore/ZIRCoreConfig.cmake include/zir/core/ZIRCore.h; do
+        grep -q "/$file\$" "$build/packages/contents" || { echo "$zip has no $file" >&2; return 1; }
+      done
+    }
     ;;
 esac
 

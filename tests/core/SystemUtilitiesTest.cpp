@@ -1,5 +1,7 @@
 #include <zir/core/SystemUtilities.h>
 
+#include "support/Environment.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>

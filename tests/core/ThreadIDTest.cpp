@@ -1,10 +1,13 @@
 #include <zir/core/ThreadID.h>
 
+#include "support/Process.h"
+
 #include <gtest/gtest.h>
 
-#include <sys/syscall.h>
+#if ZIR_TEST_HAS_FORK
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <string>
 #include <thread>
@@ -18,7 +21,7 @@ std::string text(const ZIR::String& s) {
 }
 
 std::string kernelThreadId() {
-    return std::to_string(static_cast<long>(::syscall(SYS_gettid)));
+    return std::to_string(ZIRTest::systemThreadId());
 }
 
 } // namespace
@@ -60,6 +63,9 @@ TEST(ThreadID, NoSuchThreadIsZeroAndFirst) {
 
 // The identity is cached per thread: the child of a fork must not keep its parent's.
 TEST(ThreadID, ChildAfterForkHasItsOwnIdentity) {
+#if !ZIR_TEST_HAS_FORK
+    GTEST_SKIP() << ZIRTest::kNoFork;
+#else
     const std::string parent = text(ThreadID().asString());
     const pid_t child = ::fork();
     ASSERT_NE(child, -1);
@@ -72,4 +78,5 @@ TEST(ThreadID, ChildAfterForkHasItsOwnIdentity) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }

@@ -5,10 +5,14 @@
 
 #include "core/platform/Platform.h"
 
+#include "support/Process.h"
+
 #include <gtest/gtest.h>
 
+#if ZIR_TEST_HAS_FORK
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <string>
@@ -21,8 +25,8 @@ TEST(CurrentThread, ThreadEntryIsTheSystemIdInDecimal) {
     const CurrentThread& entry = currentThread();
     EXPECT_EQ(entry.id, Internal::Platform::queryCurrentThreadId());
     EXPECT_EQ(std::string(entry.text()), std::to_string(entry.id));
-    EXPECT_EQ(&currentThread(), &entry);                         // the same entry for the thread's life
-    EXPECT_EQ(entry.id, static_cast<std::uint32_t>(::getpid())); // this is the main thread
+    EXPECT_EQ(&currentThread(), &entry); // the same entry for the thread's life
+    EXPECT_EQ(entry.id, static_cast<std::uint32_t>(ZIRTest::mainThreadId())); // this is the main thread
 }
 
 TEST(CurrentThread, EachThreadHasItsOwnEntry) {
@@ -45,6 +49,9 @@ TEST(CurrentThread, EachThreadHasItsOwnEntry) {
 
 // Only the forking thread lives on in the child, and it must not keep its parent's identity.
 TEST(CurrentThread, ChildAfterForkAsksAgain) {
+#if !ZIR_TEST_HAS_FORK
+    GTEST_SKIP() << ZIRTest::kNoFork;
+#else
     const std::uint32_t parent = currentThread().id;
     const pid_t child = ::fork();
     ASSERT_NE(child, -1);
@@ -59,4 +66,5 @@ TEST(CurrentThread, ChildAfterForkAsksAgain) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(currentThread().id, parent);
+#endif
 }

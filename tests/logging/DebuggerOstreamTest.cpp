@@ -1,9 +1,14 @@
 // The "debugger" target with a real debugger: the probe's log text appears in the session's
-// output under gdb and is dropped when the probe runs alone.
+// output under gdb (on Windows: in the debugger text a debugger of the test receives) and is
+// dropped when the probe runs alone.
+
+#include "support/Process.h"
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <sys/wait.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +17,33 @@
 #ifndef ZIR_DEBUGGER_PROBE
 #error "ZIR_DEBUGGER_PROBE names the probe program"
 #endif
+
+#if defined(_WIN32)
+
+namespace {
+
+const std::string kProbe = ZIR_DEBUGGER_PROBE;
+
+} // namespace
+
+TEST(DebuggerTarget, TextReachesTheDebuggerSession) {
+    const ZIRTest::ProgramOutcome session = ZIRTest::runUnderDebugger(kProbe, 60);
+    ASSERT_TRUE(session.started) << session.output;
+    EXPECT_TRUE(session.exited && session.status == 0) << session.status;
+    EXPECT_NE(session.output.find(" Enter Probe::main\n"), std::string::npos) << session.output;
+    EXPECT_NE(session.output.find("   probe-marker 4711\n"), std::string::npos) << session.output;
+    EXPECT_NE(session.output.find("   probe-before-after\n"), std::string::npos) << session.output;
+    EXPECT_NE(session.output.find(" Exit  Probe::main\n"), std::string::npos) << session.output;
+}
+
+TEST(DebuggerTarget, TextIsDroppedWithoutADebugger) {
+    const ZIRTest::ProgramOutcome alone = ZIRTest::runProgram(kProbe, {}, 60);
+    ASSERT_TRUE(alone.exited && alone.status == 0) << alone.output;
+    EXPECT_EQ(alone.output.find("probe-marker"), std::string::npos) << alone.output;
+    EXPECT_EQ(alone.output.find("Probe::main"), std::string::npos) << alone.output;
+}
+
+#else
 
 namespace {
 
@@ -65,3 +97,5 @@ TEST(DebuggerTarget, TextIsDroppedWithoutADebugger) {
     EXPECT_EQ(alone.find("probe-marker"), std::string::npos) << alone;
     EXPECT_EQ(alone.find("Probe::main"), std::string::npos) << alone;
 }
+
+#endif

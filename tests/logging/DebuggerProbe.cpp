@@ -7,6 +7,8 @@
 #include <zir/core/logging/LogStream.h>
 #include <zir/core/logging/LogStreamLocker.h>
 
+#include "support/Environment.h"
+
 #include <cstdlib>
 #include <ostream>
 #include <string>

@@ -7,6 +7,8 @@
 #include <zir/core/exceptions/InternalException.h>
 #include <zir/core/logging/FunctionLogger.h>
 
+#include "support/Environment.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>

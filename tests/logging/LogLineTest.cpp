@@ -9,6 +9,8 @@
 #include <zir/core/logging/FunctionLogger.h>
 #include <zir/core/logging/LogLine.h>
 
+#include "support/Environment.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>

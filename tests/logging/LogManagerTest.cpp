@@ -10,6 +10,8 @@
 
 #include "support/CountingHooks.h"
 
+#include "support/Environment.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -69,7 +71,7 @@ TEST_F(LogRegistry, LevelFollowsAtoiAndClampsOutsideInt) {
     const Case cases[] = {
         {"3", 3},
         {"abc", 0},
-        {"", 0},
+        {"", ZIRTest::kEmptyValueRemovesVariable ? INT_MIN : 0}, // removed on Windows: no level
         {" \t-7x", -7},
         {"+12", 12},
         {"2147483647", INT_MAX},
@@ -210,21 +212,42 @@ TEST_F(LogRegistry, ConfigurationIsReadOnceOnTheFirstQueryOfItsOwnNumber) {
 TEST_F(LogRegistry, TargetTextIsCaseAndBlankSensitive) {
     const std::string dir = testing::TempDir();
     ASSERT_EQ(::chdir(dir.c_str()), 0);
-    const char* texts[] = {"Cout", " cout", "cout ", "DEBUGGER", "debugger\t"};
-    for (const char* t : texts)
-        std::remove(t);
-    std::string names[5];
-    for (int i = 0; i < 5; ++i) {
+    // The target text, the file its line is read back from, and whether the file opens.
+    struct Row {
+        const char* text;
+        const char* file;
+        bool opens;
+    };
+#if defined(_WIN32)
+    // Windows file names ignore letter case, lose a trailing blank and cannot hold a tab.
+    const Row rows[] = {{"Cout", "cOUT", true},
+                        {" cout", " cout", true},
+                        {"blank ", "blank", true},
+                        {"DEBUGGER", "DEBUGGER", true},
+                        {"debugger\t", "debugger\t", false}};
+#else
+    const Row rows[] = {{"Cout", "Cout", true},
+                        {" cout", " cout", true},
+                        {"cout ", "cout ", true},
+                        {"DEBUGGER", "DEBUGGER", true},
+                        {"debugger\t", "debugger\t", true}};
+#endif
+    constexpr int count = static_cast<int>(sizeof rows / sizeof rows[0]);
+    for (const Row& row : rows)
+        std::remove(row.file);
+    std::string names[count];
+    for (int i = 0; i < count; ++i) {
         names[i] = "REGCASE" + std::to_string(i);
-        ::setenv((names[i] + "_LOG").c_str(), texts[i], 1);
+        ::setenv((names[i] + "_LOG").c_str(), rows[i].text, 1);
     }
     Library::initialize();
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < count; ++i)
         ZIRLogTest::writeLine({static_cast<unsigned int>(i), names[i].c_str()}, names[i]);
     Library::terminate();
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(ZIRLogTest::readFile(dir + texts[i]), " " + names[i] + "\n") << "\"" << texts[i] << "\"";
-        std::remove(texts[i]);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(ZIRLogTest::readFile(dir + rows[i].file), rows[i].opens ? " " + names[i] + "\n" : "")
+            << "\"" << rows[i].text << "\"";
+        std::remove(rows[i].file);
     }
 }
 

@@ -8,6 +8,8 @@
 #include <zir/core/logging/FunctionLogger.h>
 #include <zir/core/logging/LogLine.h>
 
+#include "support/Environment.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -51,7 +53,7 @@ std::vector<std::string> expectedLines() {
 }
 
 void expectAborted(const ZIRLogTest::ChildOutcome& outcome) {
-    EXPECT_TRUE(!outcome.hung && outcome.signal == SIGABRT) << outcome.describe();
+    EXPECT_TRUE(outcome.aborted()) << outcome.describe();
 }
 
 } // namespace
@@ -121,7 +123,7 @@ TEST(LogFlush, StandardOutputIsWrittenOutWithEachLine) {
         return 0;
     });
     expectAborted(outcome);
-    EXPECT_EQ(ZIRLogTest::readFile(file.path()), " to standard output\n");
+    EXPECT_EQ(ZIRLogTest::readFile(file.path()), ZIRLogTest::consoleText(" to standard output\n"));
 }
 
 TEST(LogPrefix, DateTimeWithMilliseconds) {

@@ -111,9 +111,8 @@ TEST(LineFormat, DateIsTodaysLocalTime) {
     const std::time_t before = std::time(nullptr);
     f.log << "x\n";
     const std::time_t after = std::time(nullptr);
-    std::tm tb, ta;
-    localtime_r(&before, &tb);
-    localtime_r(&after, &ta);
+    const std::tm tb = *std::localtime(&before); // one thread: the shared result is safe
+    const std::tm ta = *std::localtime(&after);
     char b[32], a[32];
     std::strftime(b, sizeof b, "%Y/%m/%d %H:%M:%S", &tb);
     std::strftime(a, sizeof a, "%Y/%m/%d %H:%M:%S", &ta);

@@ -11,12 +11,16 @@
 #include <zir/core/logging/LogStream.h>
 #include <zir/core/logging/LogStreamLocker.h>
 
+#include "support/Process.h"
+
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -36,7 +40,7 @@ public:
     explicit TempFile(const std::string& tag) {
         const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
         path_ = testing::TempDir() + "zir_" + (info != nullptr ? info->name() : "test") + "_" + tag + "_" +
-                std::to_string(::getpid()) + ".log";
+                std::to_string(ZIRTest::testProcessId()) + ".log";
         std::remove(path_.c_str());
     }
     ~TempFile() { std::remove(path_.c_str()); }
@@ -70,6 +74,31 @@ inline std::vector<std::string> splitLines(const std::string& text) {
         start = end + 1;
     }
     return lines;
+}
+
+// Standard output is a text-mode stream on Windows: each "\n" written to it reaches a file as
+// "\r\n". consoleText gives what lines written to standard output read as; fromConsoleText gives
+// them back as written (on Windows: each "\r\n" as "\n"; any other "\r" stays and shows).
+inline std::string consoleText(const std::string& lines) {
+#if defined(_WIN32)
+    std::string text;
+    for (char c : lines)
+        text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return text;
+#else
+    return lines;
+#endif
+}
+inline std::string fromConsoleText(const std::string& text) {
+#if defined(_WIN32)
+    std::string lines;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            lines += text[i];
+    return lines;
+#else
+    return text;
+#endif
 }
 
 inline std::string text(const ZIR::String& s) {
@@ -178,15 +207,80 @@ struct ChildOutcome {
     std::string output;
 
     bool ok() const { return !hung && exited && status == 0; }
+    // Ended by abort(): SIGABRT, or on Windows the exit status 3 that abort() gives.
+    bool aborted() const {
+#if defined(_WIN32)
+        return !hung && exited && status == 3;
+#else
+        return !hung && signal == SIGABRT;
+#endif
+    }
     std::string describe() const {
         std::string what = hung     ? "still running at the time bound (killed)"
                            : exited ? "exited with status " + std::to_string(status)
-                                    : "ended by signal " + std::to_string(signal) + " (" +
-                                          std::string(strsignal(signal)) + ")";
+                                    : "ended by signal " + std::to_string(signal) + signalName();
         return what + (output.empty() ? std::string() : ", standard error:\n" + output);
+    }
+
+private:
+    std::string signalName() const {
+#if defined(_WIN32)
+        return std::string();
+#else
+        return " (" + std::string(strsignal(signal)) + ")";
+#endif
     }
 };
 
+namespace detail {
+// Runs body and returns its result as an exit status, reporting an exception on standard error.
+template <class Body> int childStatus(Body& body) {
+    int status = 1;
+    try {
+        status = body();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "exception: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "unknown exception\n");
+    }
+    std::fflush(nullptr);
+    return status;
+}
+} // namespace detail
+
+#if defined(_WIN32)
+// Windows has no fork: the child is this program again, running the current test up to the
+// inChild call of the same number, where it runs body and exits with its result. The earlier calls
+// of the test return at once in the child (their outcome reads as a child that exited with 0), so
+// the test's code before the call runs in both processes: keep it to what the body needs (names,
+// variables, files). The child's standard output is dropped, its standard error passed back.
+template <class Body> ChildOutcome inChild(int seconds, Body body) {
+    static std::string test;
+    static int calls = 0;
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string current =
+        info != nullptr ? std::string(info->test_suite_name()) + "." + info->name() : "";
+    if (current != test) {
+        test = current;
+        calls = 0;
+    }
+    const int part = calls++;
+    ChildOutcome outcome;
+    if (ZIRTest::childPart() >= 0) {
+        if (ZIRTest::childPart() == part)
+            std::_Exit(detail::childStatus(body));
+        outcome.exited = true;
+        outcome.status = 0;
+        return outcome;
+    }
+    const ZIRTest::ProgramOutcome child = ZIRTest::runCurrentTestPart(part, seconds);
+    outcome.hung = child.hung;
+    outcome.exited = child.exited;
+    outcome.status = child.status;
+    outcome.output = child.output;
+    return outcome;
+}
+#else
 // Runs body in a child process (fork) and waits at most `seconds` for it; a child that is still
 // running then is killed. body's result is the child's exit status; the child never returns into
 // the test. Call it while the test process runs no other thread.
@@ -203,16 +297,7 @@ template <class Body> ChildOutcome inChild(int seconds, Body body) {
         ::close(errors[0]);
         ::dup2(errors[1], STDERR_FILENO);
         ::close(errors[1]);
-        int status = 1;
-        try {
-            status = body();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "exception: %s\n", e.what());
-        } catch (...) {
-            std::fprintf(stderr, "unknown exception\n");
-        }
-        std::fflush(nullptr);
-        ::_exit(status);
+        ::_exit(detail::childStatus(body));
     }
     ::close(errors[1]);
     if (child < 0) {
@@ -256,6 +341,7 @@ template <class Body> ChildOutcome inChild(int seconds, Body body) {
     }
     return outcome;
 }
+#endif
 
 // In a child: reports a failed check on standard error (which inChild passes back) and counts it.
 inline int& childFailures() {

@@ -8,6 +8,8 @@
 #include "math/HalfBatchTestSupport.h"
 #include "support/BitCasts.h"
 
+#include "support/Environment.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -12,8 +12,11 @@
 #include <zir/core/logging/LogStream.h>
 #include <zir/core/logging/LogStreamLocker.h>
 
+#include "support/Environment.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <new>
@@ -117,7 +120,7 @@ TEST_F(BadInput, HugeAndOddLevels) {
         {"1e5", 1},
         {"0x10", 0},
         {"  +42xyz", 42},
-        {"", 0},
+        {"", ZIRTest::kEmptyValueRemovesVariable ? INT_MIN : 0}, // removed on Windows: no level
         {"\n\v\f\r 7", 7},
         {"00000000000000000000000000000000000000000012", 12},
     };
@@ -149,8 +152,10 @@ TEST_F(BadInput, HugeAndOddPrefixLists) {
 #else
     const std::size_t n = 1 << 20;
 #endif
+    // Where a variable is shorter (Windows: 32,767 characters), the longest list it can hold.
+    const std::size_t items = std::min(n, (ZIRTest::kLongestEnvironmentValue - 10) / 3);
     const std::string huge =
-        std::string(n, ';') + "threadid" + std::string(n, ' ') + ";" + std::string(n, 'x');
+        std::string(items, ';') + "threadid" + std::string(items, ' ') + ";" + std::string(items, 'x');
     setenv("BADPREFIX_LOG", file.c_str(), 1);
     setenv("BADPREFIX_PREFIX", huge.c_str(), 1);
     Core::Library::initialize();

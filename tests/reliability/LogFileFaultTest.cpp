@@ -11,13 +11,17 @@
 #include <zir/core/logging/LogStream.h>
 #include <zir/core/logging/LogStreamLocker.h>
 
+#include "support/Environment.h"
+
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -35,6 +39,12 @@ namespace {
 
 constexpr int kSkipped = 77;
 
+#if defined(_WIN32)
+int mountSmallTmpfs(const std::string&, int) {
+    std::fprintf(stderr, "Windows lets no process mount a small filesystem of its own to fill\n");
+    return kSkipped;
+}
+#else
 bool writeText(const char* path, const char* text) {
     const int fd = ::open(path, O_WRONLY);
     if (fd < 0)
@@ -78,6 +88,7 @@ int mountSmallTmpfs(const std::string& dir, int kilobytes) {
     }
     return 0;
 }
+#endif
 
 bool fill(const std::string& path, std::size_t bytes) {
     std::FILE* f = std::fopen(path.c_str(), "w");

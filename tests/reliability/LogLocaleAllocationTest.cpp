@@ -58,6 +58,12 @@ TEST_F(LogLocale, IsMadeOncePerProcessFromTheGlobalOperatorNew) {
         writeNumbers(first);
     }
     const long made = ZIRTest::GlobalAllocations::outstanding() - before;
+#if defined(_WIN32)
+    // A program's replacement of the global operator new is not seen inside a DLL: the library's
+    // locale comes from the C++ runtime's operator new, never from this program's.
+    EXPECT_EQ(made, 0);
+    return;
+#endif
     EXPECT_GT(made, 0); // the locale, kept for the rest of the process
     for (const char* target : {"debugger", file.c_str()}) {
         LogStream stream{ZIR::String(target)};
@@ -84,8 +90,13 @@ TEST_F(LogLocale, AFailedLocaleLeavesNoBlockOfTheStream) {
         thrown = true;
     }
     ZIRTest::GlobalAllocations::failAllocation(0);
+#if defined(_WIN32)
+    // This program's operator new is not the DLL's: its failure does not reach the locale.
+    EXPECT_FALSE(thrown);
+#else
     if (!thrown)
         GTEST_SKIP() << "the locale was made by an earlier test of this process";
+#endif
     EXPECT_EQ(ZIRTest::counters().outstanding(), before);
     {
         LogStream stream(ZIR::String(file.c_str()));

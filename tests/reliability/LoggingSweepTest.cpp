@@ -11,6 +11,8 @@
 #include <zir/core/logging/LogStream.h>
 #include <zir/core/logging/LogStreamLocker.h>
 
+#include "support/Environment.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -48,6 +48,13 @@ inline std::size_t lineRun(const char* text, std::size_t length) {
                               : length;
 }
 
+// The number of characters of text[0, length) up to and including its last "\n"; 0 when it has none.
+inline std::size_t throughLastNewline(const char* text, std::size_t length) {
+    while (length != 0 && text[length - 1] != '\n')
+        --length;
+    return length;
+}
+
 // Whether the next character begins a line after a run of `length` characters (length > 0) of
 // which the destination took `taken`: the first refused character decides, or the run's last.
 inline bool atLineStartAfter(const char* run, std::size_t length, std::size_t taken) {

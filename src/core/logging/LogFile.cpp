@@ -4,6 +4,7 @@
 
 #include <zir/core/memory/ZIRAllocator.h>
 
+#include "core/logging/LineStart.h"
 #include "core/platform/Platform.h"
 
 #include <algorithm>
@@ -49,9 +50,7 @@ void LogFile::discardPending() {
 }
 
 std::size_t LogFile::completeLines() const {
-    const std::size_t waiting = pending();
-    const void* last = waiting != 0 ? ::memrchr(pbase(), '\n', waiting) : nullptr;
-    return last != nullptr ? static_cast<std::size_t>(static_cast<const char*>(last) - pbase()) + 1 : 0;
+    return throughLastNewline(pbase(), pending());
 }
 
 bool LogFile::writeOutLines() {

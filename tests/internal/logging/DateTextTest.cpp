@@ -3,6 +3,8 @@
 
 #include "core/logging/DateText.h"
 
+#include "support/Environment.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>

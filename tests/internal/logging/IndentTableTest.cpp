@@ -7,10 +7,14 @@
 #include "core/CurrentThread.h"
 #include "support/CountingHooks.h"
 
+#include "support/Process.h"
+
 #include <gtest/gtest.h>
 
+#if ZIR_TEST_HAS_FORK
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <thread>
@@ -102,7 +106,8 @@ TEST(IndentTable, StreamsWithTheThreadsIndentationEntry) {
     EXPECT_FALSE(knowsIndentEntry(kBase));
     for (std::uint64_t s = 1; s <= 8; ++s)
         EXPECT_TRUE(knowsIndentEntry(kBase + s)) << s;
-    // The child after fork is another thread: it knows of no entry, and notes its own afresh.
+        // The child after fork is another thread: it knows of no entry, and notes its own afresh.
+#if ZIR_TEST_HAS_FORK
     const pid_t child = ::fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
@@ -115,4 +120,5 @@ TEST(IndentTable, StreamsWithTheThreadsIndentationEntry) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+#endif
 }

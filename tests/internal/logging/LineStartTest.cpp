@@ -32,6 +32,17 @@ TEST(LineStart, RunsEndAfterTheFirstNewline) {
     EXPECT_EQ(lineRun("\n", 1), 1u);
 }
 
+// The complete lines of a text: up to and including its last "\n" (the file writer's buffer).
+TEST(LineStart, CompleteLinesEndAtTheLastNewline) {
+    struct Case {
+        const char* text;
+        std::size_t complete;
+    };
+    const Case cases[] = {{"", 0}, {"x", 0}, {"\n", 1}, {"one\ntwo", 4}, {"one\ntwo\n", 8}, {"\n\nx", 2}};
+    for (const Case& c : cases)
+        EXPECT_EQ(throughLastNewline(c.text, std::string(c.text).size()), c.complete) << '"' << c.text << '"';
+}
+
 // The state a run leaves: the first refused character decides, or the run's last when all were
 // taken (a refused "\n" still ends its line, as one character at a time would).
 TEST(LineStart, StateAfterARunTakenWholeOrInPart) {

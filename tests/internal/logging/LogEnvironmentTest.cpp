@@ -5,6 +5,8 @@
 
 #include <zir/core/logging/LoggingInserter.h>
 
+#include "support/Environment.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -31,12 +33,15 @@ TEST(LogEnvironment, VariablesAreTheNameAndASuffix) {
     ::setenv("ZIRENV_LOG", "target", 1);
     ::setenv("ZIRENV_LEVEL", "7", 1);
     ::unsetenv("ZIRENV_PREFIX");
-    ::setenv("zirenv_PREFIX", "datetime", 1); // the name is taken as it is, letter case included
+    ::setenv("zirenv_PREFIX", "datetime", 1); // the name is asked for as it is, letter case included
     const String name("ZIRENV");
     ASSERT_NE(logVariable(name, kLogTargetSuffix), nullptr);
     EXPECT_STREQ(logVariable(name, kLogTargetSuffix), "target");
     EXPECT_STREQ(logVariable(name, kLogLevelSuffix), "7");
-    EXPECT_EQ(logVariable(name, kLogPrefixSuffix), nullptr);
+    if (ZIRTest::kEnvironmentNamesIgnoreCase) // Windows: zirenv_PREFIX is ZIRENV_PREFIX
+        EXPECT_STREQ(logVariable(name, kLogPrefixSuffix), "datetime");
+    else
+        EXPECT_EQ(logVariable(name, kLogPrefixSuffix), nullptr);
 }
 
 TEST(LogEnvironment, TargetIsTheValueVerbatim) {

@@ -5,8 +5,12 @@
 
 #include "support/CountingHooks.h"
 
+#include "support/FileLock.h"
+#include "support/Process.h"
+
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -14,6 +18,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -30,7 +35,7 @@ namespace {
 class TempPath {
 public:
     explicit TempPath(const std::string& tag)
-        : path_(testing::TempDir() + "zir_logfile_" + tag + "_" + std::to_string(::getpid())) {
+        : path_(testing::TempDir() + "zir_logfile_" + tag + "_" + std::to_string(ZIRTest::testProcessId())) {
         std::remove(path_.c_str());
     }
     ~TempPath() { std::remove(path_.c_str()); }
@@ -63,7 +68,7 @@ std::string line(int n) {
 TEST(LogFile, TruncatesOrKeepsAndWritesOutAtTheEnd) {
     TempPath path("truncate");
     {
-        std::ofstream old(path.c_str());
+        std::ofstream old(path.c_str(), std::ios::binary);
         old << "old\n";
     }
     {
@@ -139,8 +144,44 @@ TEST(LogFile, WriteOutLinesLeavesTheUnfinishedLine) {
 }
 
 // A file size limit makes the system take writes in part and then refuse them, as a full disk
-// does; raised again, the writes go on. Run in a child: the limit is the process's.
+// does; raised again, the writes go on. Run in a child: the limit is the process's. Windows has no
+// such limit: there a lock on the bytes from the limit on refuses every write that reaches them
+// (none is taken in part), and released, lets the writes go on.
 TEST(LogFile, PartialAndRefusedWritesKeepExactlyTheBytesNotWritten) {
+#if defined(_WIN32)
+    TempPath path("limit");
+    const unsigned long long limit = 150 * 1000 + 37; // inside a line
+    std::string all;
+    int refusedAt = -1;
+    {
+        LogFile file(path.c_str(), true);
+        ASSERT_TRUE(file.isOpen());
+        ZIRTest::FileLock lock(path.c_str(), limit);
+        ASSERT_TRUE(lock.locked());
+        for (int i = 0; i < 3000; ++i) {
+            const std::string text = line(i);
+            const std::streamsize taken = put(file, text);
+            all += text.substr(0, static_cast<std::size_t>(taken));
+            if (taken < static_cast<std::streamsize>(text.size())) {
+                refusedAt = i;
+                break;
+            }
+        }
+        if (refusedAt < 0)
+            GTEST_SKIP() << "the lock refused no write: this system does not enforce byte-range locks on "
+                            "writes (Wine does not)";
+        EXPECT_LE(contents(path.c_str()).size(), limit);
+        EXPECT_FALSE(file.writeOutAll()); // still refused
+        lock.release();
+        for (int i = refusedAt; i < refusedAt + 10; ++i) {
+            const std::string text = i == refusedAt ? line(i).substr(all.size() % 100) : line(i);
+            ASSERT_EQ(put(file, text), static_cast<std::streamsize>(text.size()));
+            all += text;
+        }
+    }
+    const std::string written = contents(path.c_str());
+    EXPECT_TRUE(written == all) << written.size() << " bytes written of " << all.size();
+#else
     TempPath path("limit");
     const pid_t child = ::fork();
     ASSERT_NE(child, -1);
@@ -183,18 +224,24 @@ TEST(LogFile, PartialAndRefusedWritesKeepExactlyTheBytesNotWritten) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }
 
+#if !defined(_WIN32)
 namespace {
 std::atomic<int> signals{0};
 void countSignal(int) {
     ++signals;
 }
 } // namespace
+#endif
 
 // Writes to a pipe that is mostly full block; a signal without SA_RESTART breaks them off. The
 // reader gets every byte once, in order.
 TEST(LogFile, WritesInterruptedBySignalsAreRetried) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows has no signals that break off a write (and no named pipes in the file system)";
+#else
     TempPath path("fifo");
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     struct sigaction action = {};
@@ -238,4 +285,5 @@ TEST(LogFile, WritesInterruptedBySignalsAreRetried) {
     ::sigaction(SIGUSR1, &previous, nullptr);
     EXPECT_GT(signals.load(), 0);
     EXPECT_TRUE(received == expected) << received.size() << " bytes of " << expected.size();
+#endif
 }

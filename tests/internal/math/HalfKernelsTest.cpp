@@ -5,10 +5,9 @@
 #include "core/math/HalfKernels.h"
 #include "core/platform/Platform.h"
 
-#include <gtest/gtest.h>
+#include "support/GuardedPage.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -36,35 +35,7 @@ std::vector<const ZIR::Internal::HalfKernels::Path*> offeredPaths() {
     return paths;
 }
 
-// One page that may be read and written between two that may not.
-class GuardedPage {
-public:
-    GuardedPage() : size_(static_cast<std::size_t>(::sysconf(_SC_PAGESIZE))) {
-        void* p = ::mmap(nullptr, 3 * size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED)
-            return;
-        base_ = static_cast<unsigned char*>(p);
-        if (::mprotect(base_, size_, PROT_NONE) != 0 ||
-            ::mprotect(base_ + 2 * size_, size_, PROT_NONE) != 0) {
-            ::munmap(base_, 3 * size_);
-            base_ = nullptr;
-        }
-    }
-    ~GuardedPage() {
-        if (base_ != nullptr)
-            ::munmap(base_, 3 * size_);
-    }
-    GuardedPage(const GuardedPage&) = delete;
-    GuardedPage& operator=(const GuardedPage&) = delete;
-
-    bool ready() const { return base_ != nullptr; }
-    unsigned char* begin() const { return base_ + size_; }
-    unsigned char* end() const { return base_ + 2 * size_; }
-
-private:
-    std::size_t size_;
-    unsigned char* base_ = nullptr;
-};
+using ZIRTest::GuardedPage;
 
 // n values of T, placed either at the start of the page or ending at its end.
 template <class T> T* runIn(const GuardedPage& page, std::size_t n, bool atEnd) {

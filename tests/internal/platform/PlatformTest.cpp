@@ -3,11 +3,22 @@
 #include "core/platform/Platform.h"
 #include "support/MachineCode.h"
 
+#include "support/Environment.h"
+
+#include "support/GuardedPage.h"
+#include "support/Process.h"
+
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <unistd.h>
+#else
 #include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cstdint>
@@ -21,10 +32,9 @@ using namespace ZIR;
 
 namespace {
 
-std::size_t pageSize() {
-    return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-}
+using ZIRTest::pageSize;
 
+#if ZIR_TEST_HAS_FORK
 // Runs check in a child process and returns its verdict.
 template <class Check> bool inChild(Check check) {
     const pid_t child = ::fork();
@@ -34,6 +44,7 @@ template <class Check> bool inChild(Check check) {
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
            WEXITSTATUS(status) == 0;
 }
+#endif
 
 } // namespace
 
@@ -66,8 +77,13 @@ TEST(Platform, ExecutableMemoryRefusesImpossibleSizes) {
     EXPECT_EQ(Internal::Platform::allocateExecutableMemory(SIZE_MAX - pageSize()), nullptr);
 }
 
+// Nanoseconds on Linux; on Windows the performance counter's own frequency.
 TEST(Platform, CounterIsMonotonicNanoseconds) {
+#if defined(_WIN32)
+    EXPECT_GT(Internal::Platform::queryPerformanceFrequency(), 0);
+#else
     EXPECT_EQ(Internal::Platform::queryPerformanceFrequency(), 1000000000LL);
+#endif
     const long long first = Internal::Platform::queryPerformanceCounter();
     const long long second = Internal::Platform::queryPerformanceCounter();
     EXPECT_GT(first, 0);
@@ -97,7 +113,7 @@ TEST(Platform, LocalTimeFollowsTheZoneOfTheMoment) {
 
 TEST(Platform, ThreadIdsAreNonZeroAndPerThread) {
     const std::uint32_t mine = Internal::Platform::queryCurrentThreadId();
-    EXPECT_EQ(mine, static_cast<std::uint32_t>(::getpid())); // the main thread
+    EXPECT_EQ(mine, static_cast<std::uint32_t>(ZIRTest::mainThreadId()));
     std::uint32_t other = 0;
     std::thread([&] { other = Internal::Platform::queryCurrentThreadId(); }).join();
     EXPECT_NE(other, 0u);
@@ -111,6 +127,11 @@ std::atomic<int> childRan{0};
 } // namespace
 
 TEST(Platform, ForkHandlersRunOnEachSide) {
+#if !ZIR_TEST_HAS_FORK
+    // Nothing to run around a fork, and nothing refuses the registration.
+    EXPECT_TRUE(Internal::Platform::registerForkHandlers([] {}, nullptr, [] {}));
+    GTEST_SKIP() << ZIRTest::kNoFork;
+#else
     // Handlers cannot be removed: registered once, however often the test runs in this process.
     static const bool registered =
         Internal::Platform::registerForkHandlers([] { ++prepared; }, [] { ++resumed; }, [] { ++childRan; });
@@ -125,11 +146,20 @@ TEST(Platform, ForkHandlersRunOnEachSide) {
     EXPECT_EQ(prepared.load(), preparedBefore + 1);
     EXPECT_EQ(resumed.load(), resumedBefore + 1);
     EXPECT_EQ(childRan.load(), 0);
+#endif
 }
 
+// Linux: standard error, what a debugger session shows of the process. Windows: the debugger's own
+// channel (DebuggerTarget.TextReachesTheDebuggerSession reads it there), never standard error.
 TEST(Platform, DebuggerOutputGoesToStandardError) {
     int pipeEnds[2];
+#if defined(_WIN32)
+    ASSERT_EQ(::_pipe(pipeEnds, 4096, _O_BINARY), 0);
+    const std::string expected;
+#else
     ASSERT_EQ(::pipe(pipeEnds), 0);
+    const std::string expected = "to the debugger";
+#endif
     const int savedError = ::dup(STDERR_FILENO);
     ASSERT_GE(savedError, 0);
     ::dup2(pipeEnds[1], STDERR_FILENO);
@@ -139,13 +169,17 @@ TEST(Platform, DebuggerOutputGoesToStandardError) {
     ::close(savedError);
     ::close(pipeEnds[1]);
     char text[64] = {};
-    const ssize_t n = ::read(pipeEnds[0], text, sizeof text - 1);
+    const auto n = ::read(pipeEnds[0], text, sizeof text - 1);
     ::close(pipeEnds[0]);
-    EXPECT_EQ(std::string(text, n > 0 ? static_cast<std::size_t>(n) : 0), "to the debugger");
+    EXPECT_EQ(std::string(text, n > 0 ? static_cast<std::size_t>(n) : 0), expected);
 }
 
-// A process that nobody traces has no debugger; one whose parent traces it has one.
+// A process that nobody traces has no debugger; one whose parent traces it has one. (On Windows the
+// debugged case is DebuggerTarget.TextReachesTheDebuggerSession: the probe's text shows only there.)
 TEST(Platform, DebuggerPresenceIsATracer) {
+#if defined(_WIN32)
+    EXPECT_FALSE(Internal::Platform::isDebuggerPresent());
+#else
     EXPECT_TRUE(inChild([] { return !Internal::Platform::isDebuggerPresent(); }));
     const pid_t child = ::fork();
     ASSERT_NE(child, -1);
@@ -160,6 +194,7 @@ TEST(Platform, DebuggerPresenceIsATracer) {
     if (WEXITSTATUS(status) == 2)
         GTEST_SKIP() << "this system does not let a process be traced";
     EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }
 
 TEST(Platform, ProcessorFeatures) {

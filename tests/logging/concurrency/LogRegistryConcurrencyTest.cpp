@@ -9,6 +9,8 @@
 #include <zir/core/logging/LogManager.h>
 #include <zir/core/logging/LogStream.h>
 
+#include "support/Environment.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>

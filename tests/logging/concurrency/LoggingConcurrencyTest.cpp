@@ -7,6 +7,8 @@
 #include <zir/core/CoreLibrary.h>
 #include <zir/core/logging/FunctionLogger.h>
 
+#include "support/Environment.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -202,7 +204,7 @@ TEST(LoggingConcurrency, EveryLineOnceWholeAndAttributed) {
         for (int u = t + 1; u < kThreads; ++u)
             ASSERT_NE(identities[t], identities[u]);
     checkTarget(ZIRLogTest::readFile(file.path()), identities, "file");
-    checkTarget(ZIRLogTest::readFile(captured.path()), identities, "cout");
+    checkTarget(ZIRLogTest::fromConsoleText(ZIRLogTest::readFile(captured.path())), identities, "cout");
 }
 
 // A log's first query adds its prefix items to a shared stream under the manager's lock while

@@ -9,7 +9,25 @@
 #include <zir/core/logging/LogLine.h>
 #include <zir/core/logging/LogManager.h>
 
+#include "support/Environment.h"
+
+#include "support/Process.h"
+
 #include <gtest/gtest.h>
+
+#if !ZIR_TEST_HAS_FORK
+
+TEST(LoggingFork, ChildrenForkedMidWriteLogAndNoTextIsWrittenTwice) {
+    GTEST_SKIP() << ZIRTest::kNoFork;
+}
+TEST(LoggingFork, ForkInsideALineWhileAnotherThreadWaitsForItsStream) {
+    GTEST_SKIP() << ZIRTest::kNoFork;
+}
+TEST(LoggingFork, TheChildKeepsTheForkingThreadsIndentation) {
+    GTEST_SKIP() << ZIRTest::kNoFork;
+}
+
+#else
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -288,3 +306,5 @@ TEST(LoggingFork, TheChildKeepsTheForkingThreadsIndentation) {
                                                  {" Exit  Fork::traced", 2}};
     EXPECT_EQ(lines, expected) << ZIRLogTest::readFile(file.path());
 }
+
+#endif

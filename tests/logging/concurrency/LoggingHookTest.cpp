@@ -10,6 +10,8 @@
 #include <zir/core/logging/LogManager.h>
 #include <zir/core/memory/ZIRMemory.h>
 
+#include "support/Environment.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -32,31 +32,31 @@ public:
     };
 
     half() = default;
-    half(float f) noexcept;
-    half& operator=(float f) noexcept;
+    inline half(float f) noexcept;
+    inline half& operator=(float f) noexcept;
 
     // The half with the given pattern.
     static constexpr half fromBits(unsigned short bits) noexcept;
 
-    operator float() const noexcept;
+    inline operator float() const noexcept;
 
     constexpr half operator-() const noexcept;
 
     // Each converts *this (and a half operand) to float, performs one float operation with *this on
     // the left and converts the result back.
-    half& operator+=(half h) noexcept;
-    half& operator+=(float f) noexcept;
-    half& operator-=(half h) noexcept;
-    half& operator-=(float f) noexcept;
-    half& operator*=(half h) noexcept;
-    half& operator*=(float f) noexcept;
-    half& operator/=(half h) noexcept;
-    half& operator/=(float f) noexcept;
+    inline half& operator+=(half h) noexcept;
+    inline half& operator+=(float f) noexcept;
+    inline half& operator-=(half h) noexcept;
+    inline half& operator-=(float f) noexcept;
+    inline half& operator*=(half h) noexcept;
+    inline half& operator*=(float f) noexcept;
+    inline half& operator/=(half h) noexcept;
+    inline half& operator/=(float f) noexcept;
 
     // Rounds the exponent-and-significand field to n significand bits, halves going up in magnitude.
     // n >= 10 returns *this. Where rounding would reach the infinity range the field is truncated
     // instead (0x7bff with n = 0 gives 0x7800). Infinities and NaNs come back unchanged.
-    half round(unsigned int n) const noexcept;
+    inline half round(unsigned int n) const noexcept;
 
     constexpr bool isFinite() const noexcept;
     constexpr bool isNormalized() const noexcept;
@@ -72,14 +72,14 @@ public:
     static constexpr half sNan() noexcept;
 
     constexpr unsigned short bits() const noexcept;
-    void setBits(unsigned short bits) noexcept;
+    inline void setBits(unsigned short bits) noexcept;
 
 private:
     struct BitsTag {};
     constexpr half(BitsTag, unsigned short bits) noexcept : bits_(bits) {}
 
-    static uif toFloat(std::size_t i) noexcept;
-    static unsigned int eLut(std::size_t i) noexcept;
+    static inline uif toFloat(std::size_t i) noexcept;
+    static inline unsigned int eLut(std::size_t i) noexcept;
 
     // Float-to-half for results that are zero or denormal, overflowing, or from infinities and NaNs;
     // i is the float's pattern. Cold: the compiler moves the call out of the path of a converting

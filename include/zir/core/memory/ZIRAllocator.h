@@ -10,6 +10,7 @@
 // anything is requested, exhaustion throws as the hook or operator new reports it, and a hook that
 // returns null is reported as std::bad_alloc.
 
+#include <zir/core/ZIRCoreExport.h>
 #include <zir/core/detail/HookDispatch.h>
 #include <zir/core/memory/ZIRMemory.h>
 
@@ -89,7 +90,9 @@ template <class T, class U> inline bool operator!=(const ZIRAllocator<T>&, const
 }
 
 // The members of ZIRAllocator<char> are exported with ZIR::String.
+#if ZIR_CORE_EXTERN_TEMPLATES
 extern template class ZIR_CORE_EXPORT ZIRAllocator<char>;
+#endif
 
 } // namespace ZIR
 

@@ -33,7 +33,9 @@ ZIR_CORE_EXPORT bool operator!=(const std::string& a, const String& b);
 
 } // namespace ZIR
 
+#if ZIR_CORE_EXTERN_TEMPLATES
 extern template class ZIR_CORE_EXPORT
     std::basic_string<char, std::char_traits<char>, ZIR::ZIRAllocator<char>>;
+#endif
 
 #endif

@@ -75,24 +75,24 @@ public:
     bool isEmpty() const override { return cornersEmpty(); }
     void makeNowhere() override { setNowhere(); }
     void makeEverywhere() override { *this = infinitePlane(); }
-    void include(const BoundingRegionBase& region) override;
-    void include(const BoundingRect& rect);
+    inline void include(const BoundingRegionBase& region) override;
+    inline void include(const BoundingRect& rect);
     void include(const float2& point) override {
         detail::lowerToward(minimum_, point);
         detail::raiseToward(maximum_, point);
     }
-    bool contains(const BoundingRegionBase& region) const override;
-    bool contains(const BoundingRect& rect) const;
+    inline bool contains(const BoundingRegionBase& region) const override;
+    inline bool contains(const BoundingRect& rect) const;
     bool contains(const float2& point) const override {
         // All four comparisons, without branches: the answer is hard to predict.
         return (point.x >= minimum_.x) & (point.y >= minimum_.y) & (maximum_.x >= point.x) &
                (maximum_.y >= point.y);
     }
-    void intersect(const BoundingRegionBase& region) override;
-    void intersect(const BoundingRect& rect);
+    inline void intersect(const BoundingRegionBase& region) override;
+    inline void intersect(const BoundingRect& rect);
     void subtract(const BoundingRegionBase& region) override;
     void dilate(const BoundingRegionBase& region) override;
-    void erode(const BoundingRect& rect) override;
+    inline void erode(const BoundingRect& rect) override;
     void transform(const float2x2& matrix) override;
     void translate(const float2& offset) override {
         minimum_ = offset + minimum_;

@@ -185,7 +185,16 @@ public:
     IntegerRect operator[](std::size_t i) const;
 
 private:
-    friend TileRange tiles(const IntegerRect& block, const size2& tileSize);
+#if defined(_WIN32) && defined(__GNUC__) && !defined(__clang__)
+// GCC takes no attribute on a friend declaration: it says so, and calls tiles() through the DLL's
+// import thunk.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"
+#endif
+    friend ZIR_CORE_EXPORT TileRange tiles(const IntegerRect& block, const size2& tileSize);
+#if defined(_WIN32) && defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     // The pixels [firstX, endX) x [firstY, endY), none of them empty, in tiles of the given size.
     TileRange(std::int64_t firstX, std::int64_t endX, std::int64_t firstY, std::int64_t endY,
               std::uint64_t tileWidth, std::uint64_t tileHeight)
