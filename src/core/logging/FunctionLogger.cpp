@@ -6,6 +6,8 @@
 #include <zir/core/logging/LogStream.h>
 #include <zir/core/logging/LogStreamLocker.h>
 
+#include "core/logging/LogStreamState.h"
+
 #include <climits>
 #include <ostream>
 
@@ -39,7 +41,7 @@ void FunctionLogger::enter() {
     // The thread's indentation entry is made before the lock is taken (making it allocates, and
     // no allocation hook is called under the stream's lock) and before the enter line, so that
     // raising it afterwards cannot fail: a written enter line is always followed by its exit line.
-    stream.prepareThread();
+    Internal::LogStreamState::of(stream).prepareThread();
     LogStreamLocker locker(&stream);
     const int indent = stream.getIndent();
     stream.ostr() << "Enter " << scope_ << "::" << function_ << "\n";

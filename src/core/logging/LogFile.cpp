@@ -49,6 +49,19 @@ void LogFile::discardPending() {
         setp(buffer_, buffer_ + kBufferSize);
 }
 
+void LogFile::discardCompleteLines() {
+    dropFront(completeLines());
+}
+
+void LogFile::dropFront(std::size_t count) {
+    if (count == 0)
+        return;
+    const std::size_t waiting = pending();
+    std::memmove(buffer_, buffer_ + count, waiting - count);
+    setp(buffer_, buffer_ + kBufferSize);
+    pbump(static_cast<int>(waiting - count));
+}
+
 std::size_t LogFile::completeLines() const {
     return throughLastNewline(pbase(), pending());
 }
@@ -66,7 +79,6 @@ bool LogFile::writeOut(std::size_t count) {
         return false;
     if (count == 0)
         return true;
-    const std::size_t waiting = pending();
     std::size_t written = 0;
     bool ok = true;
     while (written < count) {
@@ -77,11 +89,7 @@ bool LogFile::writeOut(std::size_t count) {
         }
         written += static_cast<std::size_t>(n);
     }
-    if (written > 0) {
-        std::memmove(buffer_, buffer_ + written, waiting - written);
-        setp(buffer_, buffer_ + kBufferSize);
-        pbump(static_cast<int>(waiting - written));
-    }
+    dropFront(written);
     return ok;
 }
 

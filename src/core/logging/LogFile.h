@@ -49,8 +49,11 @@ public:
     bool writeOutAll();
     // The number of bytes waiting in the buffer.
     std::size_t pending() const;
-    // Forgets the bytes waiting in the buffer (a child after fork: they are the parent's to write).
+    // Forgets the bytes waiting in the buffer, or only its complete lines, keeping the unfinished
+    // line after them (a child after fork: those bytes are the parent's to write; a line the child's
+    // thread was writing is its own copy).
     void discardPending();
+    void discardCompleteLines();
 
 protected:
     int_type overflow(int_type c) override;
@@ -62,6 +65,8 @@ private:
     std::size_t completeLines() const;
     // Writes the first count pending bytes and moves what was not written to the front.
     bool writeOut(std::size_t count);
+    // Forgets the first count pending bytes, moving the rest to the front.
+    void dropFront(std::size_t count);
 
     int fd_;
     char* buffer_;

@@ -17,9 +17,8 @@
 #include <zir/core/utility/SharedPtr.h>
 
 #include "core/logging/FirstQueryMarks.h"
+#include "core/logging/ForkHandling.h"
 #include "core/logging/LogEnvironment.h"
-#include "core/logging/LogFile.h"
-#include "core/logging/LogManagerFork.h"
 #include "core/logging/LogStreamState.h"
 #include "core/logging/LogTable.h"
 
@@ -163,7 +162,7 @@ void LogManager::publish(LogStreamEntry& entry, LogStream* stream, unsigned int 
     if (stream != nullptr) {
         stream->setPrefixItems(prefixItems);
         if (flush)
-            stream->pState_->flushEachLine.store(true, std::memory_order_relaxed);
+            Internal::LogStreamState::of(*stream).flushEveryLine();
     }
     entry.stream = stream;
     entry.state.store(kConfigured | (stream != nullptr ? kEnabled : 0) | static_cast<std::uint32_t>(level),
@@ -179,21 +178,20 @@ boost::shared_ptr<LogStream> LogManager::openFile(const String& target) {
     }
     // Opened without truncation: only the stream that is entered empties the file, before anyone
     // can write to it.
-    boost::shared_ptr<LogStream> spare(ZIR_NEW LogStream(target, false), ZIRDeleter<LogStream>(),
-                                       ZIRAllocator<LogStream>());
+    boost::shared_ptr<LogStream> spare(Internal::LogStreamState::makeUnpublished(target),
+                                       ZIRDeleter<LogStream>(), ZIRAllocator<LogStream>());
     FileStreamMap scratch;
     scratch.emplace(target, spare);
     FileStreamMap::node_type node = scratch.extract(scratch.begin());
-    Internal::registerForkHandlers();
+    Internal::ForkHandling::install();
     boost::shared_ptr<LogStream> entered;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         FileStreamMap::iterator it = fileStreams_.find(target);
         if (it == fileStreams_.end()) {
-            if (spare->pFile_ != nullptr)
-                spare->pFile_->truncate();
-            spare->pState_->next = published_.load(std::memory_order_relaxed);
-            published_.store(spare->pState_, std::memory_order_release);
+            Internal::LogStreamState& state = Internal::LogStreamState::of(*spare);
+            state.publish(published_.load(std::memory_order_relaxed));
+            published_.store(&state, std::memory_order_release);
             it = fileStreams_.insert(std::move(node)).position;
         }
         entered = it->second;

@@ -8,10 +8,12 @@
 #include <zir/core/logging/LoggingInserter.h>
 #include <zir/core/memory/ZIRMemory.h>
 
+#include "core/CurrentThread.h"
 #include "core/logging/IndentTable.h"
 #include "core/logging/LogFile.h"
 #include "core/logging/LogStreamState.h"
 #include "core/logging/NumberFacet.h"
+#include "core/platform/Platform.h"
 
 #include <atomic>
 #include <cstdint>
@@ -102,20 +104,23 @@ void LogStream::prepareThread() {
     Internal::noteIndentEntry(pState_->serial);
 }
 
-// A stream that was not taken: its thread was in the middle of a line, of a change of the
-// indentation table or of the file's buffer. The child starts a line, with no bytes of the
-// parent's (the parent writes them) and an empty table (the old one is left to the copy of the
-// parent's memory, as the parent's other threads' blocks are).
+// In the child after fork. Its thread holds the stream (holds) when the forking thread's lockers
+// did; a line it was writing then is its own copy, which it ends itself (the parent ends its own),
+// so that line stays in the buffer. Every other byte pending is the parent's to write, written or
+// refused before the fork. A stream that was not taken was in use by another thread of the parent,
+// in the middle of a line, of a change of the indentation table or of the file's buffer: it starts
+// a line with an empty table (the old one is left to the copy of the parent's memory, as the
+// parent's other threads' blocks are).
 void LogStream::continueAfterFork(bool taken, const ThreadID& forkingThread, const ThreadID& childThread) {
     LoggingInserter& inserter = pFilteringStream_->inserter();
-    if (taken) {
-        Internal::moveEntry(inserter.indents_, forkingThread, childThread);
-        return;
-    }
+    const bool ownLine = taken && pState_->holds != 0 && !inserter.bAtLineStart_;
     if (pFile_ != nullptr)
-        pFile_->discardPending();
-    inserter.bAtLineStart_ = true;
-    ::new (static_cast<void*>(&inserter.indents_)) Internal::IndentMap();
+        ownLine ? pFile_->discardCompleteLines() : pFile_->discardPending();
+    inserter.bAtLineStart_ = !ownLine;
+    if (taken)
+        Internal::moveEntry(inserter.indents_, forkingThread, childThread);
+    else
+        ::new (static_cast<void*>(&inserter.indents_)) Internal::IndentMap();
 }
 
 void LogStream::lineDone() {
@@ -131,4 +136,122 @@ void LogStream::writeOut(bool everything) {
 }
 
 } // namespace Logging
+
+namespace Internal {
+
+// ---- the operations of the other logging units ------------------------------------------------
+
+LogStreamState& LogStreamState::of(Logging::LogStream& stream) {
+    return *stream.pState_;
+}
+
+Logging::LogStream* LogStreamState::makeUnpublished(const String& target) {
+    return ZIR_NEW Logging::LogStream(target, false);
+}
+
+void LogStreamState::publish(LogStreamState* nextStream) {
+    if (owner->pFile_ != nullptr)
+        owner->pFile_->truncate();
+    next = nextStream;
+}
+
+void LogStreamState::flushEveryLine() {
+    flushEachLine.store(true, std::memory_order_relaxed);
+}
+
+namespace {
+
+// A writer holds the lock for a fraction of a microsecond: one that finds it taken tries again for
+// a microsecond or two (a few lines of other writers) before it sleeps, which saves the sleep and
+// the wake-up of both threads.
+void acquire(std::recursive_mutex& mutex) {
+    constexpr int kTries = 32;
+    for (int i = 0; i < kTries; ++i) {
+        if (mutex.try_lock())
+            return;
+        Platform::cpuRelax();
+        Platform::cpuRelax();
+    }
+    mutex.lock();
+}
+
+} // namespace
+
+std::recursive_mutex& LogStreamState::lockForWriter() {
+    acquire(owner->mutex_);
+    if (holds++ == 0)
+        holder.store(currentThread().id, std::memory_order_relaxed);
+    return owner->mutex_;
+}
+
+void LogStreamState::writerDone() {
+    try {
+        owner->ostr().flush();
+        owner->lineDone();
+    } catch (...) {
+        // A stream whose exception mask the writer set: the lock is released all the same.
+    }
+    if (--holds == 0)
+        holder.store(0, std::memory_order_relaxed);
+}
+
+void LogStreamState::prepareThread() const {
+    owner->prepareThread();
+}
+
+void LogStreamState::take(std::uint32_t thread) {
+    owner->mutex_.lock();
+    forkTaker.store(thread, std::memory_order_relaxed);
+}
+
+bool LogStreamState::tryTake(std::uint32_t thread) {
+    if (!owner->mutex_.try_lock())
+        return false;
+    forkTaker.store(thread, std::memory_order_relaxed);
+    return true;
+}
+
+bool LogStreamState::release(std::uint32_t thread) {
+    if (!takenBy(thread))
+        return false;
+    forkTaker.store(0, std::memory_order_relaxed);
+    owner->mutex_.unlock();
+    return true;
+}
+
+bool LogStreamState::heldBy(std::uint32_t thread) const {
+    // Only that thread writes itself into holder.
+    return holder.load(std::memory_order_relaxed) == thread;
+}
+
+bool LogStreamState::takenBy(std::uint32_t thread) const {
+    // Only that thread writes itself into forkTaker.
+    return forkTaker.load(std::memory_order_relaxed) == thread;
+}
+
+void LogStreamState::writeOutLines() const {
+    try {
+        owner->writeOut(false);
+    } catch (...) {
+        // std::cout with an exception mask of the program's: nothing may leave fork()
+    }
+}
+
+// The lock the parent's thread held cannot be released by the child's (a recursive mutex knows its
+// owner, and the child's thread is another), and no other thread lives on: it is made anew.
+void LogStreamState::continueInChild(const ThreadID& forkingThread, std::uint32_t forkingId,
+                                     const ThreadID& childThread, std::uint32_t childId) {
+    const bool taken = takenBy(forkingId);
+    std::recursive_mutex& mutex = owner->mutex_;
+    ::new (static_cast<void*>(&mutex)) std::recursive_mutex();
+    forkTaker.store(0, std::memory_order_relaxed);
+    if (!heldBy(forkingId))
+        holds = 0;
+    holder.store(holds != 0 ? childId : 0, std::memory_order_relaxed);
+    owner->continueAfterFork(taken, forkingThread, childThread);
+    for (unsigned i = 0; i < holds; ++i)
+        mutex.lock();
+}
+
+} // namespace Internal
 } // namespace ZIR

@@ -1,5 +1,6 @@
 // The file writer of file targets: its buffer only once the file is open, complete lines when the
-// buffer fills, and writes that the system takes in part, refuses, or breaks off for a signal.
+// buffer fills, what a child after fork forgets, and writes that the system takes in part,
+// refuses, or breaks off for a signal.
 
 #include "core/logging/LogFile.h"
 
@@ -141,6 +142,26 @@ TEST(LogFile, WriteOutLinesLeavesTheUnfinishedLine) {
     EXPECT_TRUE(file.writeOutAll());
     EXPECT_EQ(contents(path.c_str()), "one\ntwo\nthree\n");
     EXPECT_EQ(file.pending(), 0u);
+}
+
+// What a child after fork does with the parent's pending bytes: it forgets the complete lines and
+// keeps an unfinished one (its own copy of a line being written), or forgets everything.
+TEST(LogFile, DiscardingForgetsTheCompleteLinesOrEverything) {
+    TempPath path("discard");
+    LogFile file(path.c_str(), true);
+    put(file, "one\ntwo\nthr");
+    file.discardCompleteLines();
+    EXPECT_EQ(file.pending(), 3u);
+    file.discardCompleteLines(); // no complete line: nothing to forget
+    EXPECT_EQ(file.pending(), 3u);
+    put(file, "ee\nfour");
+    EXPECT_TRUE(file.writeOutLines());
+    EXPECT_EQ(contents(path.c_str()), "three\n");
+    file.discardPending();
+    EXPECT_EQ(file.pending(), 0u);
+    put(file, "five\n");
+    EXPECT_TRUE(file.writeOutAll());
+    EXPECT_EQ(contents(path.c_str()), "three\nfive\n");
 }
 
 // A file size limit makes the system take writes in part and then refuse them, as a full disk

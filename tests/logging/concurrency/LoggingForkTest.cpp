@@ -17,25 +17,31 @@
 
 #if !ZIR_TEST_HAS_FORK
 
-TEST(LoggingFork, ChildrenForkedMidWriteLogAndNoTextIsWrittenTwice) {
-    GTEST_SKIP() << ZIRTest::kNoFork;
-}
-TEST(LoggingFork, ForkInsideALineWhileAnotherThreadWaitsForItsStream) {
-    GTEST_SKIP() << ZIRTest::kNoFork;
-}
-TEST(LoggingFork, TheChildKeepsTheForkingThreadsIndentation) {
-    GTEST_SKIP() << ZIRTest::kNoFork;
-}
+// Where there is no fork(), every test of this file is reported as skipped.
+#define ZIR_FORK_TEST_SKIPPED(name)                                                                          \
+    TEST(LoggingFork, name) {                                                                                \
+        GTEST_SKIP() << ZIRTest::kNoFork;                                                                    \
+    }
+ZIR_FORK_TEST_SKIPPED(ChildrenForkedMidWriteLogAndNoTextIsWrittenTwice)
+ZIR_FORK_TEST_SKIPPED(ForkInsideALineWhileAnotherThreadWaitsForItsStream)
+ZIR_FORK_TEST_SKIPPED(TheChildKeepsTheForkingThreadsIndentation)
+ZIR_FORK_TEST_SKIPPED(LinesTheSystemRefusedBeforeTheForkAreWrittenOnce)
+ZIR_FORK_TEST_SKIPPED(ALineTheForkCutsIsEndedWholeByEachProcess)
+ZIR_FORK_TEST_SKIPPED(ThreadsForkAtOnceFromInsideLinesWhileOthersWrite)
+#undef ZIR_FORK_TEST_SKIPPED
 
 #else
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -305,6 +311,214 @@ TEST(LoggingFork, TheChildKeepsTheForkingThreadsIndentation) {
                                                  {"   in the child", 1},
                                                  {" Exit  Fork::traced", 2}};
     EXPECT_EQ(lines, expected) << ZIRLogTest::readFile(file.path());
+}
+
+namespace {
+
+// How often each line stands in a file.
+std::map<std::string, int> lineCounts(const std::string& path) {
+    std::map<std::string, int> lines;
+    for (const std::string& line : ZIRLogTest::splitLines(ZIRLogTest::readFile(path)))
+        ++lines[line];
+    return lines;
+}
+
+// Waits for a child of a child process and checks that it ended well.
+void reap(pid_t child, const std::string& what) {
+    int status = -1;
+    childCheck(child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+                   WEXITSTATUS(status) == 0,
+               what + " ended with " + std::to_string(status));
+}
+
+// Numbered lines of one length, so that a file size limit that is a multiple of it falls between
+// two lines.
+std::string numbered(int i) {
+    const std::string digits = std::to_string(i);
+    return "line " + std::string(3 - digits.size(), '0') + digits + ".";
+}
+
+} // namespace
+
+// A fork while the file's buffer holds lines the system refused (a file size limit, SIGXFSZ
+// ignored): the parent writes them once the system takes writes again, and the child, which goes
+// on logging, writes only its own line.
+TEST(LoggingFork, LinesTheSystemRefusedBeforeTheForkAreWrittenOnce) {
+    ZIRLogTest::TempFile file("refused");
+    const ZIRLogTest::ChildOutcome outcome = ZIRLogTest::inChild(ZIRLogTest::kChildTimeBound, [&] {
+        const LogManager::LogIndex log{5, "FORKREFUSED"};
+        ::setenv("FORKREFUSED_LOG", file.c_str(), 1);
+        ::setenv("FORKREFUSED_FLUSH", "1", 1);
+        ::signal(SIGXFSZ, SIG_IGN);
+        constexpr int kLines = 30, kTaken = 10;
+        const rlim_t lineLength = (" " + numbered(0) + "\n").size();
+        rlimit unlimited{};
+        ::getrlimit(RLIMIT_FSIZE, &unlimited);
+        rlimit limited = unlimited;
+        limited.rlim_cur = kTaken * lineLength;
+        Library::initialize();
+        childCheck(::setrlimit(RLIMIT_FSIZE, &limited) == 0, "setrlimit");
+        for (int i = 0; i < kLines; ++i)
+            ZIRLogTest::writeLine(log, numbered(i));
+        childCheck(ZIRLogTest::readFile(file.path()).size() == kTaken * lineLength, "the limit took effect");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::setrlimit(RLIMIT_FSIZE, &unlimited);
+            ZIRLogTest::writeLine(log, "the child's line.");
+            Library::terminate();
+            ::_exit(0);
+        }
+        reap(child, "the child");
+        ::setrlimit(RLIMIT_FSIZE, &unlimited);
+        Library::terminate();
+        std::map<std::string, int> expected = {{" the child's line.", 1}};
+        for (int i = 0; i < kLines; ++i)
+            expected[" " + numbered(i)] = 1;
+        childCheck(lineCounts(file.path()) == expected,
+                   "the file: \"" + ZIRLogTest::readFile(file.path()) + "\"");
+        return childFailures() == 0 ? 0 : 1;
+    });
+    EXPECT_TRUE(outcome.ok()) << outcome.describe();
+}
+
+// A fork inside a ZIR_LOG line's expressions, with and without N_FLUSH: each process ends its own
+// copy of the line, and both copies land whole.
+TEST(LoggingFork, ALineTheForkCutsIsEndedWholeByEachProcess) {
+    for (const char* flush : {"0", "1"}) {
+        ZIRLogTest::TempFile file("cut");
+        const ZIRLogTest::ChildOutcome outcome = ZIRLogTest::inChild(ZIRLogTest::kChildTimeBound, [&] {
+            const LogManager::LogIndex log{6, "FORKCUT"};
+            ::setenv("FORKCUT_LOG", file.c_str(), 1);
+            ::setenv("FORKCUT_FLUSH", flush, 1);
+            ::setenv("FORKCUT_LEVEL", "0", 1);
+            constexpr int kForks = 20;
+            Library::initialize();
+            for (int i = 0; i < kForks; ++i) {
+                pid_t child = -1;
+                ZIR_LOG(log, 0) << "pre " << i << " " << ((child = ::fork()) == 0 ? "C" : "P") << " post";
+                if (child == 0) {
+                    Library::terminate();
+                    ::_exit(0);
+                }
+                reap(child, "child " + std::to_string(i));
+            }
+            Library::terminate();
+            std::map<std::string, int> expected;
+            for (int i = 0; i < kForks; ++i) {
+                expected[" pre " + std::to_string(i) + " C post"] = 1;
+                expected[" pre " + std::to_string(i) + " P post"] = 1;
+            }
+            childCheck(lineCounts(file.path()) == expected,
+                       "the file: \"" + ZIRLogTest::readFile(file.path()) + "\"");
+            return childFailures() == 0 ? 0 : 1;
+        });
+        EXPECT_TRUE(outcome.ok()) << "N_FLUSH=" << flush << ": " << outcome.describe();
+    }
+}
+
+namespace {
+
+constexpr int kForkers = 4;
+constexpr int kRounds = 50;
+constexpr int kLineWriters = 2;
+const LogManager::LogIndex kForkerLogs[kForkers] = {
+    {7, "FORKAT0"}, {8, "FORKAT1"}, {9, "FORKAT2"}, {10, "FORKAT3"}};
+
+// Waits for a child; true when it ended well.
+bool endedWell(pid_t child) {
+    int status = -1;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+// Threads that fork at the same time, half of them from inside a line of their own log and half
+// outside any line, while other threads write to those logs: no fork waits for another for ever,
+// every lock a fork took is released in the parent, and each child ends its copy of the line and
+// writes to its log at once. Every line stands once in its file, whole.
+TEST(LoggingFork, ThreadsForkAtOnceFromInsideLinesWhileOthersWrite) {
+    std::vector<std::unique_ptr<ZIRLogTest::TempFile>> files;
+    for (int t = 0; t < kForkers; ++t)
+        files.push_back(std::make_unique<ZIRLogTest::TempFile>("at" + std::to_string(t)));
+    const ZIRLogTest::ChildOutcome outcome = ZIRLogTest::inChild(ZIRLogTest::kChildTimeBound, [&] {
+        for (int t = 0; t < kForkers; ++t) {
+            const std::string name = kForkerLogs[t].name;
+            ::setenv((name + "_LOG").c_str(), files[t]->c_str(), 1);
+            ::setenv((name + "_LEVEL").c_str(), "0", 1);
+            // Each line reaches the file with its end: a child needs no terminate() before exec.
+            ::setenv((name + "_FLUSH").c_str(), "1", 1);
+        }
+        Library::initialize();
+        // Configured before any fork: a child's first query of a log would open and empty its file.
+        for (const LogManager::LogIndex& log : kForkerLogs)
+            childCheck(LogManager::instance().isEnabled(log), std::string(log.name) + " enabled");
+        std::atomic<bool> stop{false};
+        std::atomic<int> forkersDone{0}, failedChildren{0};
+        std::atomic<int> written[kLineWriters] = {};
+        std::vector<std::thread> threads;
+        for (int w = 0; w < kLineWriters; ++w) {
+            threads.emplace_back([w, &stop, &written] {
+                for (int i = 0; !stop.load(); written[w] = ++i) {
+                    ZIRLogTest::writeLine(kForkerLogs[i % kForkers],
+                                          "writer " + std::to_string(w) + " line " + std::to_string(i) + ".");
+                    std::this_thread::sleep_for(std::chrono::microseconds(20));
+                }
+            });
+        }
+        for (int t = 0; t < kForkers; ++t) {
+            threads.emplace_back([t, &forkersDone, &failedChildren] {
+                const LogManager::LogIndex& log = kForkerLogs[t];
+                for (int r = 0; r < kRounds; ++r) {
+                    const std::string round = "forker " + std::to_string(t) + " round " + std::to_string(r);
+                    pid_t child = -1;
+                    if (t % 2 == 0)
+                        ZIR_LOG(log, 0) << round << " " << ((child = ::fork()) == 0 ? "child." : "parent.");
+                    else if ((child = ::fork()) >= 0)
+                        ZIR_LOG(log, 0) << round << " " << (child == 0 ? "child." : "parent.");
+                    if (child == 0) {
+                        ZIR_LOG(log, 0) << round << " alone.";
+                        ::execl("/bin/true", "true", static_cast<char*>(nullptr));
+                        ::_exit(3);
+                    }
+                    failedChildren += endedWell(child) ? 0 : 1;
+                }
+                // No thread ends before the last fork: no child may see one that ended unjoined.
+                ++forkersDone;
+                while (forkersDone.load() < kForkers)
+                    std::this_thread::yield();
+            });
+        }
+        while (forkersDone.load() < kForkers)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        stop = true;
+        for (std::thread& thread : threads)
+            thread.join();
+        Library::terminate();
+        childCheck(failedChildren.load() == 0, std::to_string(failedChildren.load()) + " children failed");
+        for (int t = 0; t < kForkers; ++t) {
+            std::map<std::string, int> expected;
+            for (int r = 0; r < kRounds; ++r) {
+                const std::string round = " forker " + std::to_string(t) + " round " + std::to_string(r);
+                for (const char* end : {" parent.", " child.", " alone."})
+                    expected[round + end] = 1;
+            }
+            for (int w = 0; w < kLineWriters; ++w) {
+                for (int i = t; i < written[w].load(); i += kForkers)
+                    expected[" writer " + std::to_string(w) + " line " + std::to_string(i) + "."] = 1;
+            }
+            const std::map<std::string, int> seen = lineCounts(files[t]->path());
+            int wrong = 0;
+            for (const auto& line : seen)
+                wrong += expected.count(line.first) == 0 || line.second != 1;
+            childCheck(wrong == 0 && seen.size() == expected.size(),
+                       "forker " + std::to_string(t) + "'s file: " + std::to_string(seen.size()) +
+                           " lines of " + std::to_string(expected.size()) + ", " + std::to_string(wrong) +
+                           " wrong");
+        }
+        return childFailures() == 0 ? 0 : 1;
+    });
+    EXPECT_TRUE(outcome.ok()) << outcome.describe();
 }
 
 #endif

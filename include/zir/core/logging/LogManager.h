@@ -15,14 +15,15 @@
 // N_FLUSH of one flushes the lines of all.
 //
 // Queries of a configured log take no lock, and no allocation hook is called under a lock of the
-// manager, so a hook may query and write logs; a query of a log from inside the same thread's
-// first query of it, or nested inside eight first queries, answers as for a disabled log
-// (isEnabled false, getLogStream fails its assertion). A null LogIndex::name fails a ZIR_ASSERT,
-// so does getLogStream on a disabled log; a number too large for the table propagates the
-// allocator's failure and configures nothing. After fork() the child can log at once, and no text
-// buffered before the fork is written twice; a fork from inside a locker's scope does not wait for
-// the streams other threads hold, which start afresh in the child. A child that calls exec has
-// nothing to do: log files close on exec.
+// manager, so a hook may query and write logs; a query of a log from inside the same thread's first
+// query of it, or nested inside eight first queries, answers as for a disabled log (isEnabled
+// false, getLogStream fails its assertion). A null LogIndex::name fails a ZIR_ASSERT, so does
+// getLogStream on a disabled log; a number too large for the table propagates the allocator's
+// failure and configures nothing. fork() may come from any thread at any moment (inside a line too,
+// from several threads at once): the child can log at once, no text buffered before the fork is
+// written twice, and a line the fork cuts is ended whole by each process. A fork from inside a
+// locker's scope does not wait for the streams other threads hold, which start afresh in the child.
+// A child that calls exec has nothing to do: log files close on exec.
 
 #include <zir/core/ZIRCoreExport.h>
 #include <zir/core/memory/ZIRAllocator.h>
@@ -40,6 +41,7 @@
 
 namespace ZIR {
 namespace Internal {
+struct ForkHandling;
 struct LogStreamState;
 } // namespace Internal
 
@@ -74,7 +76,7 @@ public:
 
 private:
     friend class FunctionLogger;
-    friend struct LogManagerFork;
+    friend struct Internal::ForkHandling;
 
     // One log number. state is 0 until the log is configured; then it holds kConfigured, kEnabled
     // for a log with a stream, and the level in its low 32 bits. stream is written before state is

@@ -66,10 +66,9 @@ public:
     void setPrefixItems(unsigned int items);
 
 private:
-    friend class FunctionLogger;
-    friend class LogManager;
-    friend class LogStreamLocker;
-    friend struct LogManagerFork;
+    // The other logging units (the log manager, the locker, the tracer, fork handling) reach the
+    // stream through its state's operations (Internal::LogStreamState), which call these.
+    friend struct Internal::LogStreamState;
 
     // A file target opened without truncation: the log manager empties the file when it publishes
     // the stream (a stream built for a target that another thread publishes first is released
@@ -77,7 +76,7 @@ private:
     LogStream(const String& name, bool truncate);
 
     // Makes the calling thread's indentation entry, if it has none, without holding the lock while
-    // it allocates; FunctionLogger calls it before it takes the lock.
+    // it allocates; FunctionLogger has it called before it takes the lock.
     void prepareThread();
     // What a locker does before it releases the lock: for a stream whose logs ask for it, the
     // complete lines go to the system.
@@ -85,8 +84,10 @@ private:
     // Hands what is buffered to the system: a file's complete lines, or with everything all its
     // buffer; standard output's buffer; nothing for the debugger.
     void writeOut(bool everything);
-    // In a child after fork: the child's thread takes over the forking thread's indentation; a
-    // stream whose lock another thread of the parent held (not taken) starts afresh.
+    // In a child after fork: the child's thread takes over the forking thread's indentation and
+    // keeps a line it was writing (its copy of the forking thread's line), and nothing else of the
+    // parent's pending text; a stream whose lock another thread of the parent held (not taken)
+    // starts afresh.
     void continueAfterFork(bool taken, const ThreadID& forkingThread, const ThreadID& childThread);
 
     DebuggerOstream* pDebuggerStream_;
