@@ -52,25 +52,33 @@ TEST(HalfExhaustiveTest, RoundEveryPatternAndPrecision) {
 }
 
 // Converts every float pattern of [first, last) taken at the given stride and compares it with the
-// references (the midpoint walk for numbers, floatToHalf for NaNs). The overflow condition is checked
-// over the whole range: raised exactly when the range holds a float that overflows.
+// references (the midpoint walk for numbers, floatToHalf for NaNs). The conversions run first, on
+// their own, so that the conditions they raise over the range are checked exactly: overflow and
+// inexact when the range holds a float that overflows, nothing otherwise.
 void checkFloatRange(std::uint64_t first, std::uint64_t last, std::uint64_t stride, Mismatches& bad) {
+    std::vector<std::uint16_t> got(static_cast<std::size_t>((last - first + stride - 1) / stride));
     std::feclearexcept(FE_ALL_EXCEPT);
+    for (std::size_t k = 0; k < got.size(); ++k) {
+        got[k] = half(floatFromBits(static_cast<std::uint32_t>(first + k * stride))).bits();
+    }
+    const int raised = std::fetestexcept(FE_ALL_EXCEPT);
+
     bool overflowExpected = false;
     HalfReference::MidpointCursor nearest;
-    for (std::uint64_t u = first; u < last; u += stride) {
+    for (std::size_t k = 0; k < got.size(); ++k) {
+        const std::uint64_t u = first + k * stride;
         const float f = floatFromBits(static_cast<std::uint32_t>(u));
-        const std::uint16_t got = half(f).bits();
         const std::uint16_t want = std::isnan(f) ? HalfReference::floatToHalf(f) : nearest(f);
-        if (got != want) {
-            bad.add(hex(u) + " -> " + hex(got) + ", expected " + hex(want));
+        if (got[k] != want) {
+            bad.add(hex(u) + " -> " + hex(got[k]) + ", expected " + hex(want));
         }
         overflowExpected = overflowExpected || HalfReference::floatToHalfOverflows(f);
     }
-    const bool overflowRaised = std::fetestexcept(FE_OVERFLOW) != 0;
-    if (overflowRaised != overflowExpected) {
-        bad.add("patterns " + hex(first) + " to " + hex(last) + ": overflow " +
-                (overflowRaised ? "raised, not expected" : "expected, not raised"));
+    const int expected = overflowExpected ? (FE_OVERFLOW | FE_INEXACT) : 0;
+    if (raised != expected) {
+        bad.add("patterns " + hex(first) + " to " + hex(last) + ": conditions " +
+                hex(static_cast<std::uint64_t>(raised)) + ", expected " +
+                hex(static_cast<std::uint64_t>(expected)));
     }
 }
 

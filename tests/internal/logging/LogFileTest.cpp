@@ -64,6 +64,19 @@ std::string line(int n) {
     return text + "\n";
 }
 
+// Puts line(0), line(1), ... until the file takes one of them only in part or not at all; all
+// gets what it took. The number of that line, or -1 when 3000 lines went in whole.
+int putUntilRefused(LogFile& file, std::string& all) {
+    for (int i = 0; i < 3000; ++i) {
+        const std::string text = line(i);
+        const std::streamsize taken = put(file, text);
+        all += text.substr(0, static_cast<std::size_t>(taken));
+        if (taken < static_cast<std::streamsize>(text.size()))
+            return i;
+    }
+    return -1;
+}
+
 } // namespace
 
 TEST(LogFile, TruncatesOrKeepsAndWritesOutAtTheEnd) {
@@ -173,21 +186,12 @@ TEST(LogFile, PartialAndRefusedWritesKeepExactlyTheBytesNotWritten) {
     TempPath path("limit");
     const unsigned long long limit = 150 * 1000 + 37; // inside a line
     std::string all;
-    int refusedAt = -1;
     {
         LogFile file(path.c_str(), true);
         ASSERT_TRUE(file.isOpen());
         ZIRTest::FileLock lock(path.c_str(), limit);
         ASSERT_TRUE(lock.locked());
-        for (int i = 0; i < 3000; ++i) {
-            const std::string text = line(i);
-            const std::streamsize taken = put(file, text);
-            all += text.substr(0, static_cast<std::size_t>(taken));
-            if (taken < static_cast<std::streamsize>(text.size())) {
-                refusedAt = i;
-                break;
-            }
-        }
+        const int refusedAt = putUntilRefused(file, all);
         if (refusedAt < 0)
             GTEST_SKIP() << "the lock refused no write: this system does not enforce byte-range locks on "
                             "writes (Wine does not)";
@@ -213,18 +217,9 @@ TEST(LogFile, PartialAndRefusedWritesKeepExactlyTheBytesNotWritten) {
         if (::setrlimit(RLIMIT_FSIZE, &low) != 0)
             ::_exit(2);
         std::string all;
-        int refusedAt = -1;
         {
             LogFile file(path.c_str(), true);
-            for (int i = 0; i < 3000; ++i) {
-                const std::string text = line(i);
-                const std::streamsize taken = put(file, text);
-                all += text.substr(0, static_cast<std::size_t>(taken));
-                if (taken < static_cast<std::streamsize>(text.size())) {
-                    refusedAt = i;
-                    break;
-                }
-            }
+            const int refusedAt = putUntilRefused(file, all);
             if (refusedAt < 0 || contents(path.c_str()).size() != limit)
                 ::_exit(3);
             if (file.writeOutAll()) // still refused
