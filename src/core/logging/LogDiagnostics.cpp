@@ -72,13 +72,13 @@ void LogDiagnosis::checkPrefix(const char* value, const char* source) {
     for (StringVector::size_type i = 0; i < unknown.size(); ++i)
         what += (i == 0 ? String(" \"") : String(", \"")) + unknown[i] + "\"";
     what += String(", ignored (the items are ") + knownPrefixItems() + ", separated by \";\")";
-    add(kUnknownPrefixItem, what);
+    add(eUnknownPrefixItem, what);
 }
 
 void LogDiagnosis::checkLevel(const char* value, const char* source) {
     if (isLevelNumber(value))
         return;
-    add(kLevelNotANumber,
+    add(eLevelNotANumber,
         String(source) + " \"" + value + "\" is not a number; the level is " + decimalText(logLevel(value)));
 }
 

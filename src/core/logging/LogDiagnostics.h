@@ -15,10 +15,10 @@ namespace Internal {
 
 // The causes, one bit each.
 enum LogDiagnosticCause : unsigned {
-    kUnknownPrefixItem = 1,
-    kLevelNotANumber = 2,
-    kTargetNotOpened = 4,
-    kSecondName = 8,
+    eUnknownPrefixItem = 1,
+    eLevelNotANumber = 2,
+    eTargetNotOpened = 4,
+    eSecondName = 8,
 };
 
 // value in decimal, for the texts.

@@ -76,7 +76,7 @@ unsigned firstReports(std::atomic<unsigned>& reported, unsigned causes) {
 // A second name for a log number, once per log.
 template <class Entry>
 void reportSecondName(Entry& entry, unsigned index, const char* first, const char* second) {
-    if (firstReports(entry.reported, Internal::kSecondName) == 0)
+    if (firstReports(entry.reported, Internal::eSecondName) == 0)
         return;
     Internal::reportLogDiagnostic(String("log number ") + Internal::decimalText(index) + " is named both \"" +
                                   first + "\" and \"" + second + "\": the number alone names a log, so " +
@@ -180,7 +180,7 @@ void LogManager::ensureLogStreamVectorUpToDate(const LogIndex& log) {
         flush = getFlush(name);
         stream = openFile(target);
         if (Internal::LogStreamState::of(*stream).cannotBeOpened())
-            diagnosis.add(Internal::kTargetNotOpened,
+            diagnosis.add(Internal::eTargetNotOpened,
                           String("the target \"") + target + "\" (" + name + Internal::kLogTargetSuffix +
                               ") cannot be opened for writing; the log's lines are lost");
     }
@@ -231,7 +231,7 @@ void LogManager::configure(const LogIndex& log, const LogSettings& settings) {
         stream = openFile(settings.target);
         if (Internal::LogStreamState::of(*stream).cannotBeOpened())
             diagnosis.add(
-                Internal::kTargetNotOpened,
+                Internal::eTargetNotOpened,
                 String("the target \"") + settings.target +
                     "\" (LogSettings::target) cannot be opened for writing; the log's lines are lost");
     }
