@@ -158,8 +158,9 @@ TEST_F(LoggingSweep, ConfigureBeforeAndAfterTheFirstQuery) {
                 const long before = ZIRTest::outstanding(s);
                 Core::Library::initialize();
                 LogManager& manager = LogManager::instance();
-                if (queryFirst)
+                if (queryFirst) {
                     EXPECT_TRUE(manager.isEnabled(1, log));
+                }
                 const bool done = ZIRTest::runWithFailureAt(s, k, [&] { manager.configure(log, settings); });
                 if (!done) {
                     // The environment's configuration: level 1, on the debugger.
