@@ -5,8 +5,9 @@
 //   getLogStream, a locker, the line), from 1, 4 and 8 threads; the same with ZIR_LOG; the same
 //   with every line written out (N_FLUSH; spdlog: flush_on(info));
 // - a line of constant text (80 characters), from 1 and 4 threads;
-// - the registry query of a configured log that is off, and of one that is on, beside a held
-//   spdlog logger's should_log.
+// - the registry query of a configured log that is off, and of one that is on, as a client writes
+//   it (LogManager::instance().isEnabled(log), inline), beside a held spdlog logger's should_log;
+//   and a whole ZIR_LOG statement on a log that is off.
 
 #include "support/BenchRows.h"
 
@@ -239,12 +240,29 @@ constexpr long kQueries = 1000;
 void timeQuery(benchmark::State& state, const LogManager::LogIndex& log) {
     ::setenv("ZIRBENCH_LOG", oursPath().c_str(), 1);
     ZIR::Core::Library::initialize();
-    LogManager& manager = LogManager::instance();
-    manager.isEnabled(log); // configures the entry
+    LogManager::instance().isEnabled(log); // configures the entry
     for (auto _ : state)
-        for (long i = 0; i < kQueries; ++i)
-            benchmark::DoNotOptimize(manager.isEnabled(log));
+        for (long i = 0; i < kQueries; ++i) {
+            // As a client writes it; the log is read again each time (it may be reconfigured).
+            benchmark::DoNotOptimize(LogManager::instance().isEnabled(log));
+            benchmark::ClobberMemory();
+        }
     ZIR::Core::Library::terminate();
+}
+
+// A whole ZIR_LOG statement on a configured log that is off: nothing is evaluated.
+void timeMacroOff(benchmark::State& state) {
+    ZIR::Core::Library::initialize();
+    LogManager::instance().isEnabled(kOffLog);
+    long evaluated = 0;
+    for (auto _ : state)
+        for (long i = 0; i < kQueries; ++i) {
+            ZIR_LOG(kOffLog, 0) << "frame " << ++evaluated;
+            benchmark::ClobberMemory();
+        }
+    ZIR::Core::Library::terminate();
+    if (evaluated != 0)
+        std::abort();
 }
 
 // The floor: an exported call that does nothing but load a flag.
@@ -262,6 +280,7 @@ void checkQueries() {
     ZIR::Core::Library::terminate();
     ZIRBench::check("query-off", !off, "isEnabled is false for the log without ZIRBENCHOFF_LOG");
     ZIRBench::check("query-on", on, "isEnabled is true for the configured log");
+    ZIRBench::check("macro-off", !off, "ZIR_LOG evaluates nothing on the log without ZIRBENCHOFF_LOG");
     ZIRBench::check("call-floor", !ZIR::Core::Library::isInitialized(),
                     "isInitialized is false after terminate");
 #ifdef ZIR_BENCH_HAVE_SPDLOG
@@ -282,8 +301,23 @@ void timePeerQuery(benchmark::State& state, bool on) {
     logger->set_level(on ? spdlog::level::info : spdlog::level::off);
     spdlog::logger* held = logger.get();
     for (auto _ : state)
-        for (long i = 0; i < kQueries; ++i)
+        for (long i = 0; i < kQueries; ++i) {
             benchmark::DoNotOptimize(held->should_log(spdlog::level::info));
+            benchmark::ClobberMemory();
+        }
+    spdlog::drop("zirbench-query");
+}
+
+// A whole logging statement on an spdlog logger at level off.
+void timePeerMacroOff(benchmark::State& state) {
+    auto logger = spdlog::basic_logger_mt("zirbench-query", peerPath(), true);
+    logger->set_level(spdlog::level::off);
+    spdlog::logger* held = logger.get();
+    for (auto _ : state)
+        for (long i = 0; i < kQueries; ++i) {
+            held->info("frame {}", i);
+            benchmark::ClobberMemory();
+        }
     spdlog::drop("zirbench-query");
 }
 #endif
@@ -327,6 +361,8 @@ const WriteRow kWriteRows[] = {
     {"numbers-4", "the same, 4 threads (per line)", Form::Numbers, kLines, 4, false, 1.0},
     {"numbers-8", "the same, 8 threads (per line)", Form::Numbers, kLines, 8, false, 1.0},
     {"numbers-macro-1", "the same with ZIR_LOG, 1 thread (per line)", Form::Macro, kLines, 1, false, 1.2},
+    {"numbers-macro-4", "the same with ZIR_LOG, 4 threads (per line)", Form::Macro, kLines, 4, false, 1.0},
+    {"numbers-macro-8", "the same with ZIR_LOG, 8 threads (per line)", Form::Macro, kLines, 8, false, 1.0},
     {"numbers-flush-1", "200k of the same lines with N_FLUSH (spdlog: flush_on(info)), 1 thread (per line)",
      Form::Numbers, kFlushLines, 1, true, 0.0},
     {"lines-1",
@@ -350,20 +386,27 @@ void registerRows() {
         ZIRBench::defineRow(r.id, {r.operation, peer, havePeer ? r.goal : 0.0, 0.0, false, "lines"});
         addWriteRow(r.id, r.form, r.lines, r.threads, r.flush);
     }
-    ZIRBench::defineRow("query-off",
-                        {"LogManager::isEnabled(log), configured log that is off (per call; goal <= 1.5 ns)",
+    ZIRBench::defineRow(
+        "query-off",
+        {"LogManager::instance().isEnabled(log), configured log that is off (per call; goal <= 1 ns)",
+         queryPeer, 0.0, 0.0, false});
+    ZIRBench::defineRow("query-on",
+                        {"LogManager::instance().isEnabled(log), configured log that is on (per call)",
                          queryPeer, 0.0, 0.0, false});
-    ZIRBench::defineRow("query-on", {"LogManager::isEnabled(log), configured log that is on (per call)",
-                                     queryPeer, 0.0, 0.0, false});
+    ZIRBench::defineRow("macro-off",
+                        {"ZIR_LOG(log, 0) << ..., configured log that is off (per statement; goal <= 1 ns)",
+                         havePeer ? "held spdlog logger->info(...) at level off" : "", 0.0, 0.0, false});
     ZIRBench::defineRow("call-floor",
                         {"Core::Library::isInitialized(), an exported call that loads a flag (per call)", "",
                          0.0, 0.0, false});
     ZIRBench::add("call-floor", Side::Ours, kQueries, timeExportedCall);
     ZIRBench::add("query-off", Side::Ours, kQueries, [](benchmark::State& s) { timeQuery(s, kOffLog); });
     ZIRBench::add("query-on", Side::Ours, kQueries, [](benchmark::State& s) { timeQuery(s, kWriteLog); });
+    ZIRBench::add("macro-off", Side::Ours, kQueries, timeMacroOff);
 #ifdef ZIR_BENCH_HAVE_SPDLOG
     ZIRBench::add("query-off", Side::Peer, kQueries, [](benchmark::State& s) { timePeerQuery(s, false); });
     ZIRBench::add("query-on", Side::Peer, kQueries, [](benchmark::State& s) { timePeerQuery(s, true); });
+    ZIRBench::add("macro-off", Side::Peer, kQueries, timePeerMacroOff);
 #endif
 }
 

@@ -1,5 +1,7 @@
 # Reads the fenced code blocks of one Markdown page, following the convention of docs/README.md:
 #   ```cpp                  a complete program: compiled against the installed package and run
+#   ```cpp fmt              a complete program that uses fmt and spdlog too: the same, built with
+#                           them where pkg-config finds both (the test is skipped elsewhere)
 #   ```cpp fragment         a piece of code: not compiled
 #   ```text output [V=x ...] what the program above prints, run with the variables V=x ... set;
 #                           it follows its program (or the program's previous output block) with
@@ -12,6 +14,8 @@
 #     ZIR_DOC_PROGRAMS          the programs' names, <name>.<n>, in page order
 #     ZIR_DOC_<name>.<n>_LINE   the line of the program's opening fence
 #     ZIR_DOC_<name>.<n>_OUTPUTS the number of its output blocks
+#     ZIR_DOC_<name>.<n>_PACKAGES the pkg-config packages it needs besides zircore ("fmt,spdlog"
+#                               for a cpp fmt block, else empty)
 #     ZIR_DOC_PROBLEMS          every break of the convention, one per line (empty when none)
 #   With <out_dir> empty nothing is written: the page is only checked.
 # Lines are taken one by one from the text (no CMake lists), so ";" and "[" in code stay as they are.
@@ -66,13 +70,18 @@ function(zir_doc_blocks page name out_dir)
 
     # The block ends here: what kind is it?
     set(in_block FALSE)
-    if(info STREQUAL "cpp")
+    if(info STREQUAL "cpp" OR info STREQUAL "cpp fmt")
       math(EXPR count "${count} + 1")
       set(current "${name}.${count}")
       set(outputs 0)
       list(APPEND programs "${current}")
       set(ZIR_DOC_${current}_LINE ${block_line} PARENT_SCOPE)
       set(ZIR_DOC_${current}_OUTPUTS 0 PARENT_SCOPE)
+      if(info STREQUAL "cpp fmt")
+        set(ZIR_DOC_${current}_PACKAGES "fmt,spdlog" PARENT_SCOPE)
+      else()
+        set(ZIR_DOC_${current}_PACKAGES "" PARENT_SCOPE)
+      endif()
       if(out_dir)
         file(REMOVE_RECURSE "${out_dir}/${current}")
         file(WRITE "${out_dir}/${current}/${name}.cpp" "${body}")
@@ -94,10 +103,10 @@ function(zir_doc_blocks page name out_dir)
     elseif(info MATCHES "^(sh|cmake|text)$")
       set(current "")
     elseif(info STREQUAL "")
-      string(APPEND problems "${page}:${block_line}: a code block without a language; write cpp, cpp fragment, text output, text, sh or cmake\n")
+      string(APPEND problems "${page}:${block_line}: a code block without a language; write cpp, cpp fmt, cpp fragment, text output, text, sh or cmake\n")
       set(current "")
     else()
-      string(APPEND problems "${page}:${block_line}: unknown code block kind \"${info}\"; write cpp, cpp fragment, text output, text, sh or cmake\n")
+      string(APPEND problems "${page}:${block_line}: unknown code block kind \"${info}\"; write cpp, cpp fmt, cpp fragment, text output, text, sh or cmake\n")
       set(current "")
     endif()
   endwhile()

@@ -5,6 +5,7 @@
 #   cmake -DNAME=<page>.<n> -DPAGE=<page.md> -DLINE=<line> -DDIR=<dir> -DOUTPUTS=<k>
 #         -DPREFIX=<install prefix> -DLIBDIR=<lib dir under it> -DCXX=<compiler>
 #         "-DFLAGS=<compile and link flags>" ["-DEMULATOR=<emulator and its arguments>"]
+#         ["-DPACKAGES=<pkg-config packages, comma-separated>"]
 #         -P RunProgram.cmake
 #
 # <dir> holds <page>.cpp, output<i>.txt and env<i>.txt (written by DocBlocks.cmake). A line of an
@@ -26,6 +27,24 @@ if(NOT rc EQUAL 0)
   zir_doc_fail("${where}: pkg-config does not find zircore under ${PREFIX}" "${pc_error}")
 endif()
 separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
+# A program that needs other packages (fmt and spdlog) is built with them where pkg-config finds
+# them all, and skipped elsewhere (in a cross build too: pkg-config would find the build machine's).
+if(PACKAGES AND EMULATOR)
+  message(STATUS "docs program skipped: ${PACKAGES} of the target system are not looked for in a cross build")
+  return()
+endif()
+if(PACKAGES)
+  string(REPLACE "," ";" packages "${PACKAGES}")
+  execute_process(COMMAND pkg-config --exists ${packages} RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(STATUS "docs program skipped: pkg-config does not find ${PACKAGES}")
+    return()
+  endif()
+  execute_process(COMMAND pkg-config --cflags --libs ${packages}
+    OUTPUT_VARIABLE more_flags RESULT_VARIABLE rc OUTPUT_STRIP_TRAILING_WHITESPACE)
+  separate_arguments(more_flags UNIX_COMMAND "${more_flags}")
+  list(APPEND pc_flags ${more_flags})
+endif()
 separate_arguments(flags UNIX_COMMAND "${FLAGS}")
 separate_arguments(emulator UNIX_COMMAND "${EMULATOR}") # a cross build's programs run inside it
 execute_process(COMMAND ${CXX} ${flags} ${page_name}.cpp ${pc_flags} "-Wl,-rpath,${PREFIX}/${LIBDIR}" -o program

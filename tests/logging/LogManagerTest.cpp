@@ -7,6 +7,8 @@
 #include <zir/core/CoreLibrary.h>
 #include <zir/core/exceptions/InternalException.h>
 #include <zir/core/logging/FunctionLogger.h>
+#include <zir/core/logging/LogLine.h>
+#include <zir/core/logging/LogSettings.h>
 
 #include "support/CountingHooks.h"
 
@@ -363,8 +365,9 @@ TEST(LogManagerLifecycle, AManagerThatLogsNothingOpensNothing) {
     EXPECT_FALSE(std::ifstream(file.path()).good());
 }
 
-// Every block of a manager's life - table, map, streams, count records, indentation entries -
-// goes through the hooks and is back after terminate; a failure at any allocation leaks nothing.
+// Every block of a manager's life - table, map, streams, count records, indentation entries, a
+// configuration from code, the terminating thread's ZIR_LOG buffer - goes through the hooks and is
+// back after terminate; a failure at any allocation leaks nothing.
 TEST(LogManagerLifecycle, EveryAllocationComesBackAlsoWhenOneFails) {
     ZIRTest::installCountingHooks();
     ZIRTest::Counters& counters = ZIRTest::counters();
@@ -383,6 +386,11 @@ TEST(LogManagerLifecycle, EveryAllocationComesBackAlsoWhenOneFails) {
             ZIRLogTest::writeLine(toFile, "a line under a tracer");
             ZIRLogTest::writeLine(out, "a line on standard output");
             ZIRLogTest::writeLine(dbg, "a line for the debugger");
+            ZIR_LOG(toFile, 1) << "a ZIR_LOG line " << 42 << std::string(300, 'x');
+            ZIR::Logging::LogSettings settings;
+            settings.target = file.c_str();
+            settings.prefix = "datetime";
+            LogManager::instance().configure({6, "LIFEHOOKSCODE"}, settings);
         } catch (...) {
             Library::terminate();
             throw;

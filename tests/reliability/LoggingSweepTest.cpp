@@ -1,6 +1,7 @@
 // Allocation-failure sweeps over logging: the first query of a log (its configuration and the
-// creation of its stream, for a file, "cout" and "debugger"), writing prefixed lines and tracing.
-// A failed first query leaves the log unconfigured: the next query configures it in full.
+// creation of its stream, for a file, "cout" and "debugger"), configuration from code, writing
+// prefixed lines and tracing. A failed first query leaves the log unconfigured: the next query
+// configures it in full; a failed configure leaves the configuration the log had.
 
 #include "FailureInjection.h"
 #include "logging/LoggingTestSupport.h"
@@ -8,6 +9,7 @@
 #include <zir/core/CoreLibrary.h>
 #include <zir/core/logging/FunctionLogger.h>
 #include <zir/core/logging/LogManager.h>
+#include <zir/core/logging/LogSettings.h>
 #include <zir/core/logging/LogStream.h>
 #include <zir/core/logging/LogStreamLocker.h>
 
@@ -136,6 +138,46 @@ TEST_F(LoggingSweep, SharedTargetAndAHigherNumber) {
         expectOnePrefixedLine(ZIRLogTest::readFile(file.path()), "shared", k);
         return done;
     });
+}
+
+// configure with the k-th allocation failing, before the log's first query (the log stays
+// unconfigured, and its next query reads the environment) and after it (the environment's
+// configuration stands); then configure again, which must take in full, and write a line.
+TEST_F(LoggingSweep, ConfigureBeforeAndAfterTheFirstQuery) {
+    ZIRLogTest::TempFile file("configure");
+    const LogEnvironment env("RELCFG", "debugger", "threadid", "1");
+    const LogManager::LogIndex log = {5, "RELCFG"};
+    Logging::LogSettings settings;
+    settings.target = String(file.c_str());
+    settings.level = 3;
+    settings.prefix = "threadid;datetime";
+    for (const bool queryFirst : {false, true}) {
+        ZIRTest::sweepBoth(
+            queryFirst ? "configure after the first query" : "configure before the first query",
+            [&](Source s, long k) {
+                const long before = ZIRTest::outstanding(s);
+                Core::Library::initialize();
+                LogManager& manager = LogManager::instance();
+                if (queryFirst) {
+                    EXPECT_TRUE(manager.isEnabled(1, log));
+                }
+                const bool done = ZIRTest::runWithFailureAt(s, k, [&] { manager.configure(log, settings); });
+                if (!done) {
+                    // The environment's configuration: level 1, on the debugger.
+                    EXPECT_TRUE(manager.isEnabled(1, log)) << k;
+                    EXPECT_FALSE(manager.isEnabled(2, log)) << k;
+                    manager.configure(log, settings);
+                }
+                EXPECT_TRUE(manager.isEnabled(3, log)) << k;
+                EXPECT_FALSE(manager.isEnabled(4, log)) << k;
+                EXPECT_TRUE(ZIRLogTest::writeLine(log, "configured " + std::to_string(k)));
+                Core::Library::terminate();
+                EXPECT_EQ(ZIRTest::outstanding(s), before) << k;
+                expectOnePrefixedLine(ZIRLogTest::readFile(file.path()), "configured " + std::to_string(k),
+                                      k);
+                return done;
+            });
+    }
 }
 
 TEST_F(LoggingSweep, WritingPrefixedLinesAndTracing) {

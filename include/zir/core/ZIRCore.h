@@ -32,6 +32,7 @@
 #include <zir/core/logging/FunctionLogger.h>
 #include <zir/core/logging/LogLine.h>
 #include <zir/core/logging/LogManager.h>
+#include <zir/core/logging/LogSettings.h>
 #include <zir/core/logging/LogStream.h>
 #include <zir/core/logging/LogStreamLocker.h>
 #include <zir/core/logging/LoggingInserter.h>

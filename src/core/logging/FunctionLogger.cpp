@@ -15,6 +15,44 @@ namespace ZIR {
 namespace Logging {
 
 namespace {
+
+// The calling thread's active tracers and the streams they started on, the newest last (tracers
+// end in the reverse order of their start, as scopes do); beyond kDepth only counted.
+struct OpenTracer {
+    const FunctionLogger* tracer;
+    LogStream* stream;
+};
+struct OpenTracers {
+    static constexpr unsigned kDepth = 64;
+    OpenTracer open[kDepth];
+    unsigned count;
+};
+thread_local OpenTracers tlsTracers = {{}, 0};
+
+void noteStarted(const FunctionLogger* tracer, LogStream* stream) {
+    if (tlsTracers.count < OpenTracers::kDepth)
+        tlsTracers.open[tlsTracers.count] = OpenTracer{tracer, stream};
+    ++tlsTracers.count;
+}
+
+// The stream the tracer started on in this thread, forgotten now; null when this thread does not
+// know it (it started elsewhere, or too deep).
+LogStream* takeStarted(const FunctionLogger* tracer) {
+    const unsigned known = tlsTracers.count < OpenTracers::kDepth ? tlsTracers.count : OpenTracers::kDepth;
+    for (unsigned i = known; i-- > 0;) {
+        if (tlsTracers.open[i].tracer != tracer)
+            continue;
+        LogStream* stream = tlsTracers.open[i].stream;
+        for (unsigned j = i + 1; j < known; ++j)
+            tlsTracers.open[j - 1] = tlsTracers.open[j];
+        --tlsTracers.count;
+        return stream;
+    }
+    if (tlsTracers.count > OpenTracers::kDepth)
+        --tlsTracers.count;
+    return nullptr;
+}
+
 // Indentation steps saturate at the ends of int.
 int shifted(int indent, int by) {
     const long long result = static_cast<long long>(indent) + by;
@@ -23,13 +61,13 @@ int shifted(int indent, int by) {
 } // namespace
 
 FunctionLogger::FunctionLogger(const char* scope, const char* function, const LogManager::LogIndex& log)
-    : level_(0), bUseLevel_(false), scope_(scope), function_(function), logIndex_(log) {
+    : level_(0), bUseLevel_(false), bActive_(false), scope_(scope), function_(function), logIndex_(log) {
     enter();
 }
 
 FunctionLogger::FunctionLogger(const char* scope, const char* function, int level,
                                const LogManager::LogIndex& log)
-    : level_(level), bUseLevel_(true), scope_(scope), function_(function), logIndex_(log) {
+    : level_(level), bUseLevel_(true), bActive_(false), scope_(scope), function_(function), logIndex_(log) {
     enter();
 }
 
@@ -45,17 +83,25 @@ void FunctionLogger::enter() {
     LogStreamLocker locker(&stream);
     const int indent = stream.getIndent();
     stream.ostr() << "Enter " << scope_ << "::" << function_ << "\n";
+    bActive_ = true;
+    noteStarted(this, &stream);
     stream.setIndent(shifted(indent, 2));
 }
 
 FunctionLogger::~FunctionLogger() {
+    if (!bActive_)
+        return;
+    LogStream* started = takeStarted(this);
     // A tracer that outlives the log manager has no stream left to write to.
     if (LogManager::pLogManager_ == nullptr)
         return;
     try {
-        if (!isActive())
-            return;
-        LogStream& stream = LogManager::instance().getLogStream(logIndex_);
+        if (started == nullptr) {
+            if (!LogManager::instance().isEnabled(logIndex_))
+                return;
+            started = &LogManager::instance().getLogStream(logIndex_);
+        }
+        LogStream& stream = *started;
         LogStreamLocker locker(&stream);
         stream.setIndent(shifted(stream.getIndent(), -2));
         stream.ostr() << "Exit  " << scope_ << "::" << function_ << "\n";

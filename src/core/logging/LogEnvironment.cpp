@@ -6,6 +6,7 @@
 
 #include "core/ParseInteger.h"
 
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 
@@ -39,23 +40,50 @@ int logLevel(const char* value) {
     return value != nullptr ? parseIntClamped(value) : INT_MIN;
 }
 
+bool isLevelNumber(const char* value) {
+    if (value == nullptr)
+        return true;
+    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const char* c = value;
+    while (blank(*c))
+        ++c;
+    if (*c == '+' || *c == '-')
+        ++c;
+    if (!digit(*c))
+        return false;
+    while (digit(*c))
+        ++c;
+    while (blank(*c))
+        ++c;
+    return *c == '\0';
+}
+
 bool logFlush(const char* value) {
     return value != nullptr && value[0] != '\0' && !(value[0] == '0' && value[1] == '\0');
 }
 
-unsigned int logPrefixItems(const char* value) {
+unsigned int logPrefixItems(const char* value, StringVector* unknown) {
     unsigned int items = 0;
     if (value == nullptr)
         return items;
     for (const String& item : splitString(String(value))) {
+        unsigned int bit = 0;
         for (const PrefixItemName& known : kPrefixItemNames) {
             if (item == known.word) {
-                items |= known.bit;
+                bit = known.bit;
                 break;
             }
         }
+        items |= bit;
+        if (bit == 0 && unknown != nullptr && !item.empty())
+            unknown->push_back(item);
     }
     return items;
+}
+
+const char* knownPrefixItems() {
+    return "datetime, datetimems, threadid";
 }
 
 StringVector splitString(const String& text) {

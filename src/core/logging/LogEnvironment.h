@@ -30,14 +30,22 @@ String logTarget(const char* value);
 // digits gives 0); unset gives INT_MIN.
 int logLevel(const char* value);
 
+// Whether an N_LEVEL value is a number: white space, an optional sign, at least one digit, and
+// nothing after the digits but white space. Unset (null) counts as one: it gives INT_MIN.
+bool isLevelNumber(const char* value);
+
 // N_FLUSH: true when the variable is set to anything but the empty text or "0".
 bool logFlush(const char* value);
 
 // N_PREFIX: the prefix item bits of a ";"-separated list. Each item is reduced to its first word
 // and compared exactly: "datetime" adds LoggingInserter::kDateTime, "datetimems"
 // LoggingInserter::kDateTimeMs and "threadid" LoggingInserter::kThreadId; other items add
-// nothing. Unset gives no items.
-unsigned int logPrefixItems(const char* value);
+// nothing. Unset gives no items. With unknown, the items that name none (empty ones apart) are
+// appended to it, as reduced.
+unsigned int logPrefixItems(const char* value, StringVector* unknown = nullptr);
+
+// The prefix item words, for the text of a report: "datetime, datetimems, threadid".
+const char* knownPrefixItems();
 
 // The items of a ";"-separated list, each reduced to its first word (stripWhiteSpace): an empty
 // text gives no item, an empty item between two ";" an empty string, and a final ";" no item.

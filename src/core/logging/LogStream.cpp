@@ -26,6 +26,20 @@ namespace Logging {
 
 namespace {
 std::atomic<std::uint64_t> lastSerial{0};
+
+// The filtering stream of a LogStream: an imbue of ostr() raises the format generation, so that the
+// ZIR_LOG lines format with the new locale.
+class ObservedFilteringStream final : public FilteringOStream<LoggingInserter> {
+public:
+    ObservedFilteringStream(std::ostream& dest, std::atomic<std::uint64_t>& generation)
+        : FilteringOStream<LoggingInserter>(dest), generation_(generation) {}
+
+protected:
+    void imbue(const std::locale&) override { generation_.fetch_add(1, std::memory_order_release); }
+
+private:
+    std::atomic<std::uint64_t>& generation_;
+};
 } // namespace
 
 LogStream::LogStream(const String& name) : LogStream(name, true) {}
@@ -46,10 +60,11 @@ LogStream::LogStream(const String& name, bool truncate)
             pFile_ = ZIR_NEW Internal::LogFile(name_.c_str(), truncate);
             pTarget_ = &pFile_->stream();
         }
-        pFilteringStream_ = ZIR_NEW FilteringOStream<LoggingInserter>(*pTarget_);
+        pFilteringStream_ = ZIR_NEW ObservedFilteringStream(*pTarget_, pState_->formatGeneration);
         // Numbers through the library's own facet, unless the program chose another locale.
         if (std::locale() == std::locale::classic())
             pFilteringStream_->imbue(Internal::logStreamLocale());
+        pState_->format = Internal::FormatState::of(*pFilteringStream_);
     } catch (...) {
         // The locale is made with the first stream and may fail after the filtering stream exists.
         ZIR_DELETE(pFilteringStream_);
@@ -81,6 +96,11 @@ void LogStream::setIndent(int indent) {
 
 void LogStream::setPrefixItems(unsigned int items) {
     pFilteringStream_->inserter().setPrefixItems(items);
+}
+
+void LogStream::useOptions(unsigned int items, bool flushEachLine) {
+    pFilteringStream_->inserter().prefixItems_.store(items, std::memory_order_relaxed);
+    pState_->flushEachLine.store(flushEachLine, std::memory_order_relaxed);
 }
 
 void LogStream::prepareThread() {
@@ -159,6 +179,14 @@ void LogStreamState::flushEveryLine() {
     flushEachLine.store(true, std::memory_order_relaxed);
 }
 
+void LogStreamState::useOptions(unsigned int items, bool flush) const {
+    owner->useOptions(items, flush);
+}
+
+bool LogStreamState::cannotBeOpened() const {
+    return owner->pFile_ != nullptr && !owner->pFile_->isOpen();
+}
+
 namespace {
 
 // A writer holds the lock for a fraction of a microsecond: one that finds it taken tries again for
@@ -191,12 +219,44 @@ void LogStreamState::writerDone() {
     } catch (...) {
         // A stream whose exception mask the writer set: the lock is released all the same.
     }
+    noteFormat();
     if (--holds == 0)
         holder.store(0, std::memory_order_relaxed);
 }
 
 void LogStreamState::prepareThread() const {
     owner->prepareThread();
+}
+
+void LogStreamState::noteFormat() {
+    const FormatState now = FormatState::of(owner->ostr());
+    if (now != format) {
+        format = now;
+        formatGeneration.fetch_add(1, std::memory_order_release);
+    }
+}
+
+void LogStreamState::copyFormatTo(LineBuffer& buffer) {
+    if (buffer.holdsFormat(serial, formatGeneration.load(std::memory_order_acquire)))
+        return;
+    const std::lock_guard<std::recursive_mutex> lock(owner->mutex_);
+    std::ostream& ostr = owner->ostr();
+    FormatState::of(ostr).applyTo(buffer.stream());
+    // Always imbued: comparing two locales may build their names, an allocation that passes by the
+    // hooks.
+    buffer.stream().imbue(ostr.getloc());
+    buffer.markFormat(serial, formatGeneration.load(std::memory_order_relaxed));
+}
+
+void LogStreamState::takeFormatFrom(LineBuffer& buffer) {
+    std::ostream& ostr = owner->ostr();
+    const FormatState left = FormatState::of(buffer.stream());
+    if (left != FormatState::of(ostr))
+        left.applyTo(ostr);
+    if (buffer.imbued())
+        ostr.imbue(buffer.stream().getloc());
+    noteFormat();
+    buffer.markFormat(serial, formatGeneration.load(std::memory_order_relaxed));
 }
 
 void LogStreamState::take(std::uint32_t thread) {

@@ -7,6 +7,8 @@
 
 #include <zir/core/memory/ZIRString.h>
 
+#include "core/logging/LineBuffer.h"
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -34,6 +36,11 @@ struct LogStreamState {
     // Under the manager's mutex: every line of the stream goes to the system as its locker releases
     // it (N_FLUSH).
     void flushEveryLine();
+    // Under the manager's mutex: the prefix items and the per-line flush become exactly these (the
+    // logs on the target changed).
+    void useOptions(unsigned int items, bool flush) const;
+    // Whether the stream's target is a file that could not be opened.
+    bool cannotBeOpened() const;
 
     // ---- writers --------------------------------------------------------------------------------
 
@@ -47,6 +54,13 @@ struct LogStreamState {
     // Makes the calling thread's indentation entry, if it has none, without holding the lock while
     // it allocates (FunctionLogger, before it takes the lock).
     void prepareThread() const;
+    // For a ZIR_LOG line about to be formatted in buffer: when buffer does not hold the stream's
+    // format state of the current generation, copies it (flags, precision, width, fill, locale)
+    // under the stream's lock, which allocates nothing.
+    void copyFormatTo(LineBuffer& buffer);
+    // Under the stream's lock (a writer's), after a ZIR_LOG line formatted in buffer was written to
+    // ostr(): the state the line left goes back to ostr(), and buffer holds it.
+    void takeFormatFrom(LineBuffer& buffer);
 
     // ---- fork handling (ForkHandling.h) ---------------------------------------------------------
 
@@ -85,6 +99,15 @@ struct LogStreamState {
     // The thread whose fork handler holds the lock (0: none): written by that thread alone, while
     // it holds the lock, so each fork finds its own streams, whatever other forks do at the time.
     std::atomic<std::uint32_t> forkTaker{0};
+    // The format state of ostr() as the last writer left it, and its generation, raised whenever
+    // that state or the locale of ostr() changes: both written under the stream's lock, the
+    // generation read without it by the ZIR_LOG lines, which copy the state only when it moved.
+    FormatState format{};
+    std::atomic<std::uint64_t> formatGeneration{1};
+
+private:
+    // Under the stream's lock: notes a change of ostr()'s format state.
+    void noteFormat();
 };
 
 } // namespace Internal

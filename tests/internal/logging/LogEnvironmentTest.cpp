@@ -145,3 +145,30 @@ TEST(LogEnvironment, ManySeparators) {
     EXPECT_EQ(splitString(separators).size(), 200000u);
     EXPECT_EQ(logPrefixItems((std::string(200000, ';') + "threadid").c_str()), kThread);
 }
+
+TEST(LogEnvironment, LevelNumbersAreSignedDigitsBetweenBlanks) {
+    for (const char* number :
+         {static_cast<const char*>(nullptr), "0", "3", "-7", "+12", "  42", "42 \t", "99999999999"})
+        EXPECT_TRUE(isLevelNumber(number)) << number;
+    for (const char* text : {"", " ", "abc", "3x", "- 3", "+", "3 4", "0x10", "1e3"})
+        EXPECT_FALSE(isLevelNumber(text)) << text;
+}
+
+TEST(LogEnvironment, UnknownPrefixItemsAreCollectedAsReduced) {
+    struct Case {
+        const char* value;
+        unsigned int items;
+        std::vector<std::string> unknown;
+    };
+    const Case cases[] = {
+        {"threadid,datetime", 0, {"threadid,datetime"}},
+        {" junk ;datetime;;DateTime x;", kDate, {"junk", "DateTime"}},
+        {"datetime threadid", kDate, {}}, // reduced to its first word, which is known
+        {";;", 0, {}},
+    };
+    for (const Case& c : cases) {
+        StringVector unknown;
+        EXPECT_EQ(logPrefixItems(c.value, &unknown), c.items) << c.value;
+        EXPECT_EQ(plain(unknown), c.unknown) << c.value;
+    }
+}

@@ -6,7 +6,10 @@
 // the log's target by two; the destructor lowers it by two and writes "Exit  scope::function".
 // Both lines stand at the same indentation, text written in between two further in. Each line is
 // written and the indentation changed under the stream's lock. Otherwise nothing is written and
-// the indentation is untouched.
+// the indentation is untouched. Whether it traces is decided once, at construction: a tracer that
+// wrote its enter line writes its exit line to the same stream, whatever LogManager::configure or
+// setLevel did to its log meanwhile (a tracer ended by another thread than the one that made it
+// writes to its log's stream of that moment, if the log is still enabled).
 //
 // The names are stored, not copied: they must outlive the tracer, and a null name fails a
 // ZIR_ASSERT. Without a log manager the constructor throws InternalException. A tracer that outlives
@@ -35,6 +38,7 @@ private:
 
     int level_;
     bool bUseLevel_;
+    bool bActive_; // the enter line was written (in what was padding: the size stays)
     const char* scope_;
     const char* function_;
     LogManager::LogIndex logIndex_;

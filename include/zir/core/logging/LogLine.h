@@ -5,21 +5,26 @@
 //
 //     ZIR_LOG(kLog, 2) << "tile " << x << ", " << y;
 //
-// It asks LogManager::instance().isEnabled(level, log); only when that is true does it take the
-// log's stream and its lock, evaluate and write what is inserted, end the line with "\n" and
-// release the lock (a LogStreamLocker's release: with N_FLUSH the line then reaches the system).
-// When the log is off none of the inserted expressions is evaluated. log and level are each
-// evaluated once; log is a LogManager::LogIndex (pass a named one: a braced list with a comma
+// It asks whether the log is enabled for the level, inline (a configured log that is off costs a
+// few loads and no call); without a log manager the log is off. Only for an enabled log are the
+// inserted expressions evaluated: into the calling thread's line buffer, which starts with the
+// format state of the log's ostr() (flags, precision, width, fill and locale, as ostr() has them
+// when the line starts), so the text is what ostr() itself would make. Then the line, ended with
+// "\n", is appended to the stream whole under its lock (with its prefix and indentation, as for
+// any line), the state the line leaves goes back to ostr(), and the lock is released as a
+// LogStreamLocker releases it (with N_FLUSH the line then reaches the system). log and level are
+// each evaluated once; log is a LogManager::LogIndex (pass a named one: a braced list with a comma
 // would split the macro's arguments). The statement is safe in an unbraced if/else, introduces no
 // name of its own into the surrounding code, and never throws from the end of the line: a line
-// that cannot be ended is lost. Do not end the line yourself ("\n" or std::endl): that makes an
+// that cannot be written is lost, and an exception of an inserted expression passes on with the
+// line written as far as it got. Do not end the line yourself ("\n" or std::endl): that makes an
 // empty line after it.
 //
-// The inserted expressions are evaluated while the stream's lock is held, as in the four-step
-// form (isEnabled, getLogStream, LogStreamLocker, the line): the first query of another log made
-// from one of them runs under that lock.
-//
-// Without a log manager, ZIR_LOG throws InternalException (LogManager::instance()).
+// No lock is held while the inserted expressions run: a line that one of them writes (to any log)
+// is written before this one. A ZIR_LOG inside such an expression has no buffer of its own: it
+// writes under the stream's lock as the four-step form does. The buffer's block comes from the
+// allocation hooks, outside every lock, and is kept for the thread's next lines until the thread
+// ends (the thread that calls terminate(): until then).
 
 #include <zir/core/ZIRCoreExport.h>
 #include <zir/core/logging/LogManager.h>
@@ -29,11 +34,49 @@
 #include <ostream>
 
 namespace ZIR {
+namespace Internal {
+class LineBuffer;
+} // namespace Internal
+
 namespace Logging {
 
-// The line of a ZIR_LOG: holds the stream's lock from construction when the log is enabled for the
-// level (then it converts to true) until finish(), which ends the line with "\n", releases the
-// lock and makes it convert to false; the destructor finishes a line that is not finished.
+// The line of a ZIR_LOG: converts to true when the log is enabled for the level, until finish(),
+// which writes the line and makes it convert to false; the destructor finishes a line that is not
+// finished.
+class ZIR_CORE_EXPORT BufferedLogLine {
+public:
+    BufferedLogLine(const LogManager::LogIndex& log, int level)
+        : pStream_(nullptr), pBuffer_(nullptr), pOstr_(nullptr), locker_() {
+        LogManager* manager = LogManager::pLogManager_;
+        if (manager != nullptr && manager->isEnabled(level, log))
+            start(manager->getLogStream(log));
+    }
+    ~BufferedLogLine() {
+        if (pOstr_ != nullptr)
+            finish();
+    }
+
+    BufferedLogLine(const BufferedLogLine&) = delete;
+    BufferedLogLine& operator=(const BufferedLogLine&) = delete;
+
+    explicit operator bool() const { return pOstr_ != nullptr; }
+    // Where the line's text is inserted; only for a line that converts to true.
+    std::ostream& stream() { return *pOstr_; }
+    // Ends the line and writes it; never throws (a line that cannot be written is lost).
+    void finish();
+
+private:
+    void start(LogStream& stream);
+
+    LogStream* pStream_;
+    Internal::LineBuffer* pBuffer_; // null for a line written under the lock (inside another line)
+    std::ostream* pOstr_;
+    std::optional<LogStreamLocker> locker_;
+};
+
+// The line of the ZIR_LOG of earlier versions, which held the stream's lock from construction to
+// finish() and formatted into ostr() itself; kept for the programs built with it. Without a log
+// manager it converts to false.
 class ZIR_CORE_EXPORT LogLine {
 public:
     LogLine(const LogManager::LogIndex& log, int level);
@@ -43,9 +86,7 @@ public:
     LogLine& operator=(const LogLine&) = delete;
 
     explicit operator bool() const { return pOstr_ != nullptr; }
-    // The stream's ostr(); only for a line that converts to true.
     std::ostream& stream() { return *pOstr_; }
-    // Ends the line and releases the lock; never throws (a line that cannot be ended is lost).
     void finish();
 
 private:
@@ -62,7 +103,7 @@ private:
 // braced or not, with an else or without, reads as it would with any other statement, and no
 // compiler warns about a dangling else.
 #define ZIR_LOG_WITH_(line, log, level)                                                                      \
-    for (::ZIR::Logging::LogLine line{(log), (level)}; line; line.finish())                                  \
+    for (::ZIR::Logging::BufferedLogLine line{(log), (level)}; line; line.finish())                          \
     line.stream()
 #define ZIR_LOG(log, level) ZIR_LOG_WITH_(ZIR_LOG_NAME_(__COUNTER__), log, level)
 

@@ -75,6 +75,9 @@ private:
     // without touching the file).
     LogStream(const String& name, bool truncate);
 
+    // Sets the prefix items and the per-line flush to exactly these (the log manager, for a target
+    // whose logs changed, under its mutex).
+    void useOptions(unsigned int items, bool flushEachLine);
     // Makes the calling thread's indentation entry, if it has none, without holding the lock while
     // it allocates; FunctionLogger has it called before it takes the lock.
     void prepareThread();
