@@ -4,13 +4,12 @@
 // LogStream: one output target of the logging subsystem, made from its target text (exact and
 // case-sensitive): "cout" is the process's standard output, "debugger" the debugger's output
 // channel (see DebuggerOstream), anything else a file path, opened for writing, which creates or
-// truncates the file. A file that cannot be opened is not reported (and holds no buffer): every
-// write to it fails and ostr() enters its bad state. File text reaches the system when the file's
-// 64 KiB buffer fills (its complete lines), when the stream is destroyed, or with each line for a
-// log that asks for it (N_FLUSH, see LogManager); flushing ostr() does not flush the file. A
-// write the system takes only in part or refuses (a full disk) keeps the bytes not yet written:
-// none is ever written twice. While they cannot be written ostr() is bad; once the system takes
-// writes again, a client's ostr().clear() resumes.
+// truncates the file. A file that cannot be opened holds no buffer (the log manager reports it,
+// see LogManager::setDiagnosticHandler): every write to it fails and ostr() enters its bad state.
+// File text goes through the library's own buffer, complete lines at a time, and no byte reaches
+// the file twice; when text reaches the system, and what a refused write (a full disk) keeps, are
+// on the logging page (docs/logging.md, "Targets"). Flushing ostr() does not flush the file; once
+// the system takes writes again after a refusal, a client's ostr().clear() resumes.
 //
 // Writers hold the stream's lock (LogStreamLocker) while they write to ostr() and while they change
 // the indentation: the line state, the indentation table, the prefix items and the formatting state
