@@ -2,8 +2,9 @@
 #ifndef ZIR_SRC_CORE_LOGGING_LOGFILE_H
 #define ZIR_SRC_CORE_LOGGING_LOGFILE_H
 
-// A stream buffer over a file descriptor with a buffer of kBufferSize bytes from the library allocator, taken
-// only once the file is open: a file that cannot be opened holds no buffer and refuses every character.
+// A stream buffer over a file descriptor with a buffer of kBufferSize bytes from the library
+// allocator, taken only once the file is open: a file that cannot be opened holds no buffer and
+// refuses every character.
 //
 // Text leaves the buffer in system writes. When the buffer is full, its complete lines go out and
 // an unfinished line stays (a line longer than the buffer goes out in pieces), so that two
