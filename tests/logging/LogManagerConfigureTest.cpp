@@ -128,9 +128,11 @@ TEST_F(LogConfigure, ASharedTargetCarriesTheItemsOfItsEnabledLogs) {
     Library::terminate();
     const std::vector<std::string> lines = ZIRLogTest::splitLines(ZIRLogTest::readFile(file.path()));
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_TRUE(ZIRLogTest::matches(lines[0], ZIRLogTest::myThreadId() + " " + ZIRLogTest::kDate + "  both")) << lines[0];
+    EXPECT_TRUE(ZIRLogTest::matches(lines[0], ZIRLogTest::myThreadId() + " " + ZIRLogTest::kDate + "  both"))
+        << lines[0];
     EXPECT_TRUE(ZIRLogTest::matches(lines[1], std::string(ZIRLogTest::kDate) + "  date only")) << lines[1];
-    EXPECT_TRUE(ZIRLogTest::matches(lines[2], ZIRLogTest::myThreadId() + " " + ZIRLogTest::kDate + "  both again"))
+    EXPECT_TRUE(
+        ZIRLogTest::matches(lines[2], ZIRLogTest::myThreadId() + " " + ZIRLogTest::kDate + "  both again"))
         << lines[2];
 }
 
