@@ -17,6 +17,16 @@
 #define ZIR_CORE_EXPORT __attribute__((visibility("default")))
 #endif
 
+// ZIR_CORE_EXPORT_INLINE marks an inline member of an exported class whose out-of-line copy the
+// library still exports for programs built before the member became inline. Only shared objects
+// need it (inline members are hidden there); in a Windows DLL's class an inline member is the
+// client's own, and marking it again would declare its definition imported.
+#if defined(_WIN32)
+#define ZIR_CORE_EXPORT_INLINE
+#else
+#define ZIR_CORE_EXPORT_INLINE ZIR_CORE_EXPORT
+#endif
+
 // ZIR_CORE_EXTERN_TEMPLATES is 1 where clients use the library's own instantiations of ZIR::String
 // and ZIRAllocator<char>. A Windows DLL does not export the inline members of an instantiation, so
 // a client of the DLL instantiates both itself: the allocator is stateless and reaches the DLL's

@@ -71,7 +71,7 @@ public:
     static void initialize();
     static void terminate();
     // The instance; fails a ZIR_ASSERT while there is none.
-    ZIR_CORE_EXPORT static LogManager& instance() {
+    ZIR_CORE_EXPORT_INLINE static LogManager& instance() {
         LogManager* manager = pLogManager_;
         if (manager == nullptr)
             missingInstance();
@@ -83,13 +83,13 @@ public:
     LogManager& operator=(const LogManager&) = delete;
 
     // True when the log has a stream and level <= the log's level (signed comparison).
-    ZIR_CORE_EXPORT bool isEnabled(int level, const LogIndex& log) {
+    ZIR_CORE_EXPORT_INLINE bool isEnabled(int level, const LogIndex& log) {
         const std::uint64_t state = queryState(log);
         return (state & kEnabled) != 0 &&
                level <= static_cast<std::int32_t>(static_cast<std::uint32_t>(state));
     }
     // True when the log has a stream, whatever its level.
-    ZIR_CORE_EXPORT bool isEnabled(const LogIndex& log) { return (queryState(log) & kEnabled) != 0; }
+    ZIR_CORE_EXPORT_INLINE bool isEnabled(const LogIndex& log) { return (queryState(log) & kEnabled) != 0; }
     // The log's stream, valid until the manager is destroyed. Only for an enabled log (or one that
     // configure turned off: the stream it had, so that a writer whose isEnabled came just before
     // the change writes its line there).
