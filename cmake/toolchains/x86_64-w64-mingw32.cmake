@@ -26,7 +26,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Wine runs the programs: ctest, the tests' discovery, CMake's try_run. Debian keeps wine64 off
 # PATH. The DLLs a program needs are found through WINEPATH: the mingw runtime (libstdc++, libgcc,
 # winpthread) and the folder of the library's own DLL in this build. WINEPATH is a list with ';',
-# which a CMake list cannot hold, so the emulator is a small script written into the build.
+# which a CMake list cannot hold, so the emulator is a small script written into the build. The
+# script waits for Wine and passes its status on instead of replacing itself with it: with wine64
+# as ctest's own child, about one test start in two thousand ended at once, with no output and a
+# failing status (seen in one full run of the suite in five); behind a waiting shell none did in
+# 35 full runs.
 find_program(ZIR_WINE64 NAMES wine64 PATHS /usr/lib/wine /usr/lib64/wine NO_DEFAULT_PATH)
 if(NOT ZIR_WINE64)
   find_program(ZIR_WINE64 NAMES wine64 wine)
@@ -43,6 +47,6 @@ if(ZIR_WINE64)
     "WINEPATH='${ZIR_WINEPATH}'\${WINEPATH:+';'\$WINEPATH}\n"
     "WINEDEBUG=\${WINEDEBUG:--all}\n"
     "export WINEPATH WINEDEBUG\n"
-    "exec '${ZIR_WINE64}' \"\$@\"\n")
+    "'${ZIR_WINE64}' \"\$@\"\n")
   set(CMAKE_CROSSCOMPILING_EMULATOR /bin/sh ${ZIR_WINE_SCRIPT})
 endif()

@@ -2,6 +2,7 @@
 // environment, retargeting, shared targets and their options, setLevel, and the reports.
 
 #include "logging/LoggingTestSupport.h"
+#include "support/Environment.h"
 
 #include <zir/core/CoreLibrary.h>
 #include <zir/core/exceptions/InternalException.h>

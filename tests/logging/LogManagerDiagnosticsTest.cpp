@@ -2,6 +2,7 @@
 // cause, to the host's handler, to standard error by default, or to nobody.
 
 #include "logging/LoggingTestSupport.h"
+#include "support/Environment.h"
 
 #include <zir/core/CoreLibrary.h>
 #include <zir/core/logging/LogLine.h>
@@ -74,7 +75,11 @@ TEST_F(LogDiagnostics, EachMisconfigurationIsReportedOnceOnTheFirstQuery) {
          {{"DIAG_LEVEL", "abc"}},
          {{"DIAG_LEVEL \"abc\" is not a number", "level is 0"}}},
         {"digits and then text", {{"DIAG_LEVEL", "3x"}}, {{"\"3x\"", "level is 3"}}},
-        {"an empty level", {{"DIAG_LEVEL", ""}}, {{"DIAG_LEVEL \"\""}}},
+        // Windows removes a variable set to "": an unset level, which is no misconfiguration.
+        {"an empty level",
+         {{"DIAG_LEVEL", ""}},
+         ZIRTest::kEmptyValueRemovesVariable ? std::vector<std::vector<std::string>>{}
+                                             : std::vector<std::vector<std::string>>{{"DIAG_LEVEL \"\""}}},
         {"numbers with blanks and signs", {{"DIAG_LEVEL", " -7 "}}, {}},
         {"a number beyond int clamps without a report", {{"DIAG_LEVEL", "99999999999"}}, {}},
         {"a file that cannot be opened",

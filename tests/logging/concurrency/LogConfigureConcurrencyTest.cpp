@@ -4,6 +4,7 @@
 // Every line a writer wrote is found once, whole, in one of the targets.
 
 #include "logging/LoggingTestSupport.h"
+#include "support/Environment.h"
 
 #include <zir/core/CoreLibrary.h>
 #include <zir/core/logging/LogLine.h>
