@@ -128,11 +128,11 @@ set +e
 ctest --test-dir "$build" -j "$jobs" --timeout 900 --output-on-failure 2>&1 | tee "$logs/test.log"
 status=${PIPESTATUS[0]}
 # A test that fails inside the emulator is run once more, alone, and named: the run passes only
-# when each passes then. (Under Wine a death test's parent was seen once in 35 full runs to end with the status of
-# abort() while its child ran; it passed when run again.)
+# when each passes then. (Under Wine a death test's parent was seen once in 35 full runs to end
+# with the status of abort() while its child ran; it passed when run again.)
 if [ "$status" -ne 0 ]; then
   echo "cross-test $target: running the failed tests again, one at a time:" >&2
-  grep -E '^ *[0-9]+ - .* \((Failed|Exception|Timeout|SEGFAULT|Subprocess aborted|Child aborted)\)' "$logs/test.log" >&2
+  grep -E '^[[:space:]]*[0-9]+ - .* \((Failed|Exception|Timeout|SEGFAULT|Subprocess aborted|Child aborted)\)' "$logs/test.log" >&2
   ctest --test-dir "$build" -j 1 --timeout 900 --output-on-failure --rerun-failed 2>&1 | tee "$logs/test-again.log"
   status=${PIPESTATUS[0]}
 fi
