@@ -30,7 +30,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # script waits for Wine and passes its status on instead of replacing itself with it: with wine64
 # as ctest's own child, about one test start in two thousand ended at once, with no output and a
 # failing status (seen in one full run of the suite in five); behind a waiting shell none did in
-# 35 full runs.
+# 55 full runs.
 find_program(ZIR_WINE64 NAMES wine64 PATHS /usr/lib/wine /usr/lib64/wine NO_DEFAULT_PATH)
 if(NOT ZIR_WINE64)
   find_program(ZIR_WINE64 NAMES wine64 wine)
