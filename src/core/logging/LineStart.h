@@ -9,7 +9,7 @@
 #ifndef ZIR_SRC_CORE_LOGGING_LINESTART_H
 #define ZIR_SRC_CORE_LOGGING_LINESTART_H
 
-#include "core/BitScan.h"
+#include <zir/core/detail/BitScan.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +36,7 @@ inline std::size_t lineRun(const char* text, std::size_t length) {
             const std::uint64_t x = word ^ 0x0a0a0a0a0a0a0a0aULL;
             const std::uint64_t zero = (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
             if (zero != 0)
-                return i + static_cast<std::size_t>(trailingZeros64(zero) >> 3) + 1;
+                return i + static_cast<std::size_t>(detail::trailingZeros64(zero) >> 3) + 1;
         }
         for (; i < length; ++i)
             if (text[i] == '\n')

@@ -11,6 +11,8 @@
 // about as many entries as the largest number used: a number too large for memory fails on its own
 // segment's allocation.
 
+#include <zir/core/detail/BitScan.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -26,13 +28,7 @@ struct LogTableSlot {
 
 inline LogTableSlot logTableSlot(std::uint32_t index) {
     // The width of the number, at least 4 bits: segment 0 for numbers below 16.
-#if defined(__GNUC__) || defined(__clang__)
-    const unsigned width = 32u - static_cast<unsigned>(__builtin_clz(index | 15u));
-#else
-    unsigned width = 4;
-    for (std::uint32_t rest = index >> 4; rest != 0; rest >>= 1)
-        ++width;
-#endif
+    const unsigned width = 32u - leadingZeros32(index | 15u);
     const std::uint32_t start = (std::uint32_t{1} << (width - 1)) & ~std::uint32_t{15};
     return LogTableSlot{width - 4, index - start};
 }

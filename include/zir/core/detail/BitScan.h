@@ -1,9 +1,10 @@
-// BitScan: the position of the highest and of the lowest set bit of a non-zero word.
+// BitScan: the position of the highest and of the lowest set bit of a non-zero word; used by
+// the inline log queries (LogTable.h) and the library, not an interface of its own.
 //
 // With the compiler's instruction where it has one (GCC and clang builtins, MSVC intrinsics) and a
 // plain loop elsewhere. Both are undefined for zero, as the instructions are.
-#ifndef ZIR_SRC_CORE_BITSCAN_H
-#define ZIR_SRC_CORE_BITSCAN_H
+#ifndef ZIR_CORE_DETAIL_BITSCAN_H
+#define ZIR_CORE_DETAIL_BITSCAN_H
 
 #include <cstdint>
 
@@ -12,7 +13,7 @@
 #endif
 
 namespace ZIR {
-namespace Internal {
+namespace detail {
 
 // The number of zero bits above the highest set bit of x (x != 0).
 inline unsigned leadingZeros32(std::uint32_t x) {
@@ -46,7 +47,7 @@ inline unsigned trailingZeros64(std::uint64_t x) {
 #endif
 }
 
-} // namespace Internal
+} // namespace detail
 } // namespace ZIR
 
 #endif
