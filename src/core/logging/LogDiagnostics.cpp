@@ -4,6 +4,8 @@
 
 #include "core/logging/LogEnvironment.h"
 
+#include <zir/core/detail/BitScan.h>
+
 #include <atomic>
 #include <cstdio>
 
@@ -20,7 +22,7 @@ void writeToStandardError(const char* text) {
 std::atomic<void (*)(const char*)> diagnosticHandler{&writeToStandardError};
 
 unsigned bitIndex(LogDiagnosticCause cause) {
-    return static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(cause)));
+    return detail::trailingZeros64(cause);
 }
 
 } // namespace
@@ -80,6 +82,13 @@ void LogDiagnosis::checkLevel(const char* value, const char* source) {
         return;
     add(eLevelNotANumber,
         String(source) + " \"" + value + "\" is not a number; the level is " + decimalText(logLevel(value)));
+}
+
+void LogDiagnosis::checkTarget(const String& target, bool opened, const char* source) {
+    if (opened)
+        return;
+    add(eTargetNotOpened, String("the target \"") + target + "\" (" + source +
+                              ") cannot be opened for writing; the log's lines are lost");
 }
 
 void LogDiagnosis::deliver(unsigned causes) const {

@@ -43,6 +43,7 @@ public:
     // "LogSettings::prefix").
     void checkPrefix(const char* value, const char* source);
     void checkLevel(const char* value, const char* source);
+    void checkTarget(const String& target, bool opened, const char* source);
     // Reports the recorded texts of the causes among `causes`.
     void deliver(unsigned causes) const;
 

@@ -179,10 +179,8 @@ void LogManager::ensureLogStreamVectorUpToDate(const LogIndex& log) {
         diagnosis.checkPrefix(prefix, (name + Internal::kLogPrefixSuffix).c_str());
         flush = getFlush(name);
         stream = openFile(target);
-        if (Internal::LogStreamState::of(*stream).cannotBeOpened())
-            diagnosis.add(Internal::eTargetNotOpened,
-                          String("the target \"") + target + "\" (" + name + Internal::kLogTargetSuffix +
-                              ") cannot be opened for writing; the log's lines are lost");
+        diagnosis.checkTarget(target, !Internal::LogStreamState::of(*stream).cannotBeOpened(),
+                              (name + Internal::kLogTargetSuffix).c_str());
     }
     const char* levelText = Internal::logVariable(name, Internal::kLogLevelSuffix);
     const int level = Internal::logLevel(levelText);
@@ -229,11 +227,8 @@ void LogManager::configure(const LogIndex& log, const LogSettings& settings) {
     boost::shared_ptr<LogStream> stream;
     if (!settings.target.empty()) {
         stream = openFile(settings.target);
-        if (Internal::LogStreamState::of(*stream).cannotBeOpened())
-            diagnosis.add(
-                Internal::eTargetNotOpened,
-                String("the target \"") + settings.target +
-                    "\" (LogSettings::target) cannot be opened for writing; the log's lines are lost");
+        diagnosis.checkTarget(settings.target, !Internal::LogStreamState::of(*stream).cannotBeOpened(),
+                              "LogSettings::target");
     }
     const char* firstName = nullptr;
     {
