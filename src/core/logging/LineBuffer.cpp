@@ -11,9 +11,7 @@ namespace Internal {
 
 namespace {
 constexpr std::size_t kFirstCapacity = 256;
-} // namespace
 
-namespace {
 LineBuffer& callingThreads() {
     thread_local LineBuffer buffer;
     return buffer;
